@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+class ProfileFile;
+
+// The value forms of the settings file: numbers in the general 15-digit form with the user's
+// decimal separator, the first-run flag as "1" or "0".
+namespace SettingsFile {
+
+inline constexpr char readName[] = "Kestrava.Ini";
+inline constexpr char writeName[] = "kestrava.ini";
+
+// Where the settings file lives: beside the executable when that folder is writable (a portable
+// copy, a build tree), otherwise the user's configuration folder.
+QString folder(const QString& appDir);
+
+// A number key: missing gives the default. A present key that does not read in the user's
+// format is read with the other decimal separator when that is unambiguous ("8,75" under a
+// decimal point), otherwise it also gives the default, so that a start never stops here.
+double readNumber(const ProfileFile& file, const QString& section, const QString& key,
+                  double defaultValue);
+
+// The flag: a whole number (decimal or hexadecimal); anything but 0 is true; a missing key or
+// a text that is not a whole number is false.
+bool readFlag(const ProfileFile& file, const QString& section, const QString& key);
+
+void writeNumber(ProfileFile& file, const QString& section, const QString& key, double value);
+void writeFlag(ProfileFile& file, const QString& section, const QString& key, bool value);
+
+} // namespace SettingsFile
