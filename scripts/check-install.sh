@@ -46,7 +46,7 @@ while read -r f; do
     [[ "$f" =~ /([0-9]+)x([0-9]+)/apps/.*\.png$ ]] || continue
     [ -f "$root/$f" ] || continue
     size="${BASH_REMATCH[1]} x ${BASH_REMATCH[2]}"
-    if ! file -b "$root/$f" | grep -q "^PNG image data, $size,"; then
+    if ! LC_ALL=C file -b "$root/$f" | grep -q "^PNG image data, $size,"; then
         echo "check-install: $f is not a $size PNG: $(file -b "$root/$f")" >&2
         status=1
     fi
