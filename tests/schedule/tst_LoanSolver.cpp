@@ -63,6 +63,8 @@ private slots:
     void formulaErrorsBecomeExplanations_data();
     void formulaErrorsBecomeExplanations();
     void explanationFollowsTheLocale();
+    void sameToTheCent_data();
+    void sameToTheCent();
 };
 
 void tst_LoanSolver::initTestCase()
@@ -446,6 +448,33 @@ void tst_LoanSolver::explanationFollowsTheLocale()
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QCOMPARE(s.status, Status::NoSolution);
     QVERIFY2(s.explanation.contains(QStringLiteral("729,17")), qPrintable(s.explanation));
+}
+
+// The yardstick of every round trip above: equal when the payment field shows them alike.
+void tst_LoanSolver::sameToTheCent_data()
+{
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QTest::addColumn<bool>("same");
+
+    QTest::newRow("shown alike") << 786.700406 << 786.70 << true;
+    QTest::newRow("a cent apart") << 786.70 << 786.71 << false;
+    QTest::newRow("either side of a half cent") << 786.7049 << 786.7051 << false;
+    QTest::newRow("a unit in the last place either side of a half cent")
+        << 786.705 << std::nextafter(786.705, 1000.0) << true;
+    QTest::newRow("negative") << -94.6184 << -94.62 << true;
+    QTest::newRow("sign differs") << 0.004 << -0.006 << false;
+    QTest::newRow("beyond the cents of a double") << 1e20 << std::nextafter(1e20, 0.0) << true;
+    QTest::newRow("far beyond them, apart") << 1e20 << 1.0000001e20 << false;
+}
+
+void tst_LoanSolver::sameToTheCent()
+{
+    QFETCH(double, a);
+    QFETCH(double, b);
+    QFETCH(bool, same);
+    QCOMPARE(LoanSolver::sameToTheCent(a, b), same);
+    QCOMPARE(LoanSolver::sameToTheCent(b, a), same);
 }
 
 QTEST_GUILESS_MAIN(tst_LoanSolver)
