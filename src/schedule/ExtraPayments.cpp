@@ -48,6 +48,55 @@ struct Walked
     long double totalExtra = 0;
 };
 
+// Past the last change of the payment, a tail of more payments than this is finished in closed
+// form: a loan of up to 2,147,483,647 daily payments takes no longer than a short one.
+constexpr qint32 longTail = 100000;
+
+// Finishes a loan of `balance` after `made` payments when every payment left is `due`: the
+// balance after j more is F + (balance - F)(1 + r)^j with F = due / r, so the payment that
+// clears it is the first j with F / (F - balance) <= (1 + r)^j for a positive rate (>= for a
+// negative one), both j >= ln(F / (F - balance)) / ln(1 + r).
+void finish(const ExtraPaymentLoan& loan, long double r, long double balance, qint32 made,
+            long double due, Walked& w)
+{
+    const qint32 left = loan.payments - made;
+    const long double growth = std::log1p(r);
+    // what payment j of the tail finds owing
+    const auto owedAt = [&](qint32 j) -> long double {
+        if (j == 1)
+            return balance * (1 + r);
+        if (r == 0)
+            return balance - due * (j - 1);
+        const long double grown = std::expm1((j - 1) * growth); // (1 + r)^(j - 1) - 1
+        return (balance * (grown + 1) - due * grown / r) * (1 + r);
+    };
+    long double estimate = left;
+    if (r == 0) {
+        estimate = std::ceil(balance / due);
+    } else {
+        const long double f = due / r;
+        const long double ratio = f / (f - balance);
+        if (ratio > 0)
+            estimate = std::ceil(std::log(ratio) / growth);
+    }
+    qint32 j = std::isfinite(estimate) && estimate < left
+                   ? std::max<qint32>(1, static_cast<qint32>(estimate))
+                   : left;
+    // the logarithm may land a payment off either way: settle it as the walk would
+    while (j > 1 && owedAt(j - 1) <= due)
+        --j;
+    while (j < left && owedAt(j) > due)
+        ++j;
+    const long double last = owedAt(j);
+    const long double extra = due - loan.payment;
+    const long double paid = due * (j - 1) + last;
+    w.payoffNumber = made + j;
+    w.lastPayment = last;
+    w.totalPaid += paid;
+    w.totalInterest += paid - balance;
+    w.totalExtra += extra * (j - 1) + std::clamp(last - loan.payment, 0.0L, extra);
+}
+
 // Pays the loan off payment by payment. `oneTime` is sorted by payment number.
 Walked walk(const ExtraPaymentLoan& loan, long double r, const ExtraPayments& extras,
             const QList<OneTimeExtra>& oneTime)
@@ -56,7 +105,13 @@ Walked walk(const ExtraPaymentLoan& loan, long double r, const ExtraPayments& ex
     long double balance = loan.amount;
     auto next = oneTime.cbegin();
     for (qint32 k = 1;; ++k) {
-        long double extra = k >= extras.recurringFrom ? extras.recurring : 0;
+        const bool recurs = k >= extras.recurringFrom;
+        if ((next == oneTime.cend() || next->number > loan.payments) &&
+            (recurs || extras.recurring == 0) && loan.payments - k >= longTail) {
+            finish(loan, r, balance, k - 1, loan.payment + (recurs ? extras.recurring : 0), w);
+            return w;
+        }
+        long double extra = recurs ? extras.recurring : 0;
         for (; next != oneTime.cend() && next->number == k; ++next)
             extra += next->amount;
         const long double interest = balance * r;
@@ -75,6 +130,19 @@ Walked walk(const ExtraPaymentLoan& loan, long double r, const ExtraPayments& ex
         w.totalPaid += due;
         w.totalExtra += extra;
     }
+}
+
+// The loan without extras as its panel states it: the level payment every time, the panel's
+// totals. A long loan whose payment hardly exceeds the interest cannot be followed payment by
+// payment in any precision; its figures are the panel's.
+Walked plainLoan(const ExtraPaymentLoan& loan)
+{
+    Walked w;
+    w.payoffNumber = loan.payments;
+    w.lastPayment = loan.payment;
+    w.totalPaid = loan.payment * loan.payments;
+    w.totalInterest = w.totalPaid - loan.amount;
+    return w;
 }
 
 ExtraPaymentOutcome invalid(const QString& explanation)
@@ -106,7 +174,11 @@ ExtraPaymentOutcome walkWithExtras(const ExtraPaymentLoan& loan, const ExtraPaym
         oneTime.begin(), oneTime.end(),
         [](const OneTimeExtra& a, const OneTimeExtra& b) { return a.number < b.number; });
     const Walked with = walk(loan, r, extras, oneTime);
-    const Walked without = walk(loan, r, ExtraPayments{}, {});
+    const Walked without =
+        loan.payments > longTail ? plainLoan(loan) : walk(loan, r, ExtraPayments{}, {});
+    if (!std::isfinite(with.totalPaid) || !std::isfinite(without.totalPaid))
+        return invalid(
+            QStringLiteral("The balance of this loan grows beyond the range of numbers."));
 
     ExtraPaymentOutcome o;
     o.valid = true;

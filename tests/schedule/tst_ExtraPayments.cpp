@@ -85,6 +85,8 @@ private slots:
     void walkMatchesALoop();
     void withoutExtrasItIsThePanelsLoan_data();
     void withoutExtrasItIsThePanelsLoan();
+    void longLoansFinishInClosedForm_data();
+    void longLoansFinishInClosedForm();
     void interestFreeLoanByHand();
     void oneTimeExtraThatClearsTheBalance();
     void extrasAfterPayoffChangeNothing();
@@ -193,6 +195,50 @@ void tst_ExtraPayments::withoutExtrasItIsThePanelsLoan()
     QCOMPARE(o.totalExtra, 0.0L);
     QCOMPARE(o.interestSaved, 0.0L);
     QCOMPARE(o.paymentsSaved, 0);
+}
+
+// Loans far longer than their extras: past the last change of the payment the walk finishes in
+// closed form, and still agrees with the loop; the loan without extras is the panel's.
+void tst_ExtraPayments::longLoansFinishInClosedForm_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<ExtraPayments>("extras");
+
+    QTest::newRow("largest daily loan, 1 a day more")
+        << 1 << 2147483647 << 100000.0 << 8.75 << plan(1, 1);
+    QTest::newRow("largest daily loan, from payment 150,000")
+        << 1 << 2147483647 << 100000.0 << 8.75 << plan(2, 150000);
+    QTest::newRow("one bonus on a long monthly loan")
+        << 6 << 300000 << 100000.0 << 8.75 << plan(0, 1, {{1000, 10000}});
+    QTest::newRow("rate 0") << 6 << 1000000 << 100000.0 << 0.0 << plan(0.5, 10, {{5, 1000}});
+    QTest::newRow("negative rate") << 6 << 500000 << 100000.0 << -2.0 << plan(5, 1);
+}
+
+void tst_ExtraPayments::longLoansFinishInClosedForm()
+{
+    QFETCH(int, code);
+    QFETCH(int, n);
+    QFETCH(double, amount);
+    QFETCH(double, rate);
+    QFETCH(ExtraPayments, extras);
+    const ExtraPaymentLoan loan = panelLoan(code, n, amount, rate);
+
+    const ExtraPaymentOutcome o = walkWithExtras(loan, extras);
+    QVERIFY2(o.valid, qPrintable(o.explanation));
+    const Figures with = byLoop(loan, extras);
+    QCOMPARE(o.payoffNumber, with.payoff);
+    QVERIFY(toTheCent(o.lastPayment, with.last));
+    QVERIFY(toTheCent(o.totalPaid, with.paid));
+    QVERIFY(toTheCent(o.totalInterest, with.interest));
+    QVERIFY(toTheCent(o.totalExtra, with.extra));
+
+    QCOMPARE(o.plainPayoffNumber, n);
+    QCOMPARE(o.plainInterest, loan.payment * n - loan.amount);
+    QCOMPARE(o.interestSaved, o.plainInterest - o.totalInterest);
+    QCOMPARE(o.paymentsSaved, n - with.payoff);
 }
 
 // 1,200 over 12 months without interest, 100 more each month: paid off after 6, half a year
