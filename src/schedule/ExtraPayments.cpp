@@ -79,13 +79,13 @@ void finish(const ExtraPaymentLoan& loan, long double r, long double balance, qi
         if (ratio > 0)
             estimate = std::ceil(std::log(ratio) / growth);
     }
-    qint32 j = std::isfinite(estimate) && estimate < left
-                   ? std::max<qint32>(1, static_cast<qint32>(estimate))
+    qint32 j = std::isfinite(estimate)
+                   ? static_cast<qint32>(std::clamp(estimate, 1.0L, static_cast<long double>(left)))
                    : left;
-    // the logarithm may land a payment off either way: settle it as the walk would
-    while (j > 1 && owedAt(j - 1) <= due)
+    // the logarithm may land a payment or two off either way: settle it as the walk would
+    for (int step = 0; step < 64 && j > 1 && owedAt(j - 1) <= due; ++step)
         --j;
-    while (j < left && owedAt(j) > due)
+    for (int step = 0; step < 64 && j < left && owedAt(j) > due; ++step)
         ++j;
     const long double last = owedAt(j);
     const long double extra = due - loan.payment;
