@@ -164,6 +164,8 @@ ExtraPaymentOutcome walkWithExtras(const ExtraPaymentLoan& loan, const ExtraPaym
         return invalid(QStringLiteral("Extra payments need a loan with an amount above 0."));
     if (!std::isfinite(loan.payment) || loan.payment <= 0)
         return invalid(QStringLiteral("Extra payments need a loan with a payment above 0."));
+    if (!std::isfinite(loan.rate))
+        return invalid(QStringLiteral("Extra payments need a loan with a rate that is a number."));
     const long double r = LoanSolver(loan.code).ratePerPeriod(loan.rate);
     if (!(r >= -1))
         return invalid(

@@ -9,6 +9,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 using PaymentFormula::CalcPayment;
@@ -194,8 +195,13 @@ long double LoanSolver::paymentFor(long double payments, long double amount, lon
 
 namespace {
 
-template <typename Solve> Solution caught(Solve solve)
+// Runs a solve on finite figures and turns the formula's errors into the explanation.
+template <typename Solve> Solution caught(std::initializer_list<long double> figures, Solve solve)
 {
+    for (long double figure : figures) {
+        if (!std::isfinite(figure))
+            return noSolution(QStringLiteral("The figures to solve from must be numbers."));
+    }
     try {
         return solve();
     } catch (const EMathError& e) {
@@ -212,25 +218,26 @@ template <typename Solve> Solution caught(Solve solve)
 LoanSolver::Solution LoanSolver::solveAmount(qint32 payments, long double rate,
                                              long double payment) const
 {
-    return caught([&] { return amountOrThrow(payments, rate, payment); });
+    return caught({rate, payment}, [&] { return amountOrThrow(payments, rate, payment); });
 }
 
 LoanSolver::Solution LoanSolver::solvePayment(qint32 payments, long double amount,
                                               long double rate) const
 {
-    return caught([&] { return solved(CalcPayment(payments, m_code, amount, rate)); });
+    return caught({amount, rate},
+                  [&] { return solved(CalcPayment(payments, m_code, amount, rate)); });
 }
 
 LoanSolver::Solution LoanSolver::solvePayments(long double amount, long double rate,
                                                long double payment) const
 {
-    return caught([&] { return paymentsOrThrow(amount, rate, payment); });
+    return caught({amount, rate, payment}, [&] { return paymentsOrThrow(amount, rate, payment); });
 }
 
 LoanSolver::Solution LoanSolver::solveRate(qint32 payments, long double amount,
                                            long double payment) const
 {
-    return caught([&] { return rateOrThrow(payments, amount, payment); });
+    return caught({amount, payment}, [&] { return rateOrThrow(payments, amount, payment); });
 }
 
 LoanSolver::Solution LoanSolver::amountOrThrow(qint32 payments, long double rate,

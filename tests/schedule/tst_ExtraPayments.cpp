@@ -319,6 +319,9 @@ void tst_ExtraPayments::refusedPlansAndLoans_data()
     ExtraPaymentLoan belowMinusOne = good;
     belowMinusOne.rate = -1500;
     QTest::newRow("rate per period below -100%") << belowMinusOne << plan(10, 1);
+    ExtraPaymentLoan noRate = good;
+    noRate.rate = std::nan("");
+    QTest::newRow("rate not a number") << noRate << plan(10, 1);
 }
 
 void tst_ExtraPayments::refusedPlansAndLoans()

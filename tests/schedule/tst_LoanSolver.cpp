@@ -63,6 +63,7 @@ private slots:
     void formulaErrorsBecomeExplanations_data();
     void formulaErrorsBecomeExplanations();
     void explanationFollowsTheLocale();
+    void figuresThatAreNoNumbers();
     void sameToTheCent_data();
     void sameToTheCent();
 };
@@ -448,6 +449,22 @@ void tst_LoanSolver::explanationFollowsTheLocale()
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QCOMPARE(s.status, Status::NoSolution);
     QVERIFY2(s.explanation.contains(QStringLiteral("729,17")), qPrintable(s.explanation));
+}
+
+void tst_LoanSolver::figuresThatAreNoNumbers()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const LoanSolver solver(6);
+    for (const LoanSolver::Solution& s :
+         {solver.solveAmount(360, nan, 786.70), solver.solveAmount(360, 8.75, inf),
+          solver.solvePayment(360, inf, 8.75), solver.solvePayment(360, 100000, nan),
+          solver.solvePayments(nan, 8.75, 786.70), solver.solvePayments(100000, inf, 786.70),
+          solver.solvePayments(100000, 8.75, -inf), solver.solveRate(360, inf, 786.70),
+          solver.solveRate(360, 100000, nan)}) {
+        QCOMPARE(s.status, Status::NoSolution);
+        QCOMPARE(s.explanation, QStringLiteral("The figures to solve from must be numbers."));
+    }
 }
 
 // The yardstick of every round trip above: equal when the payment field shows them alike.
