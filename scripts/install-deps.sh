@@ -13,6 +13,7 @@ packages=(
   curl python3
   desktop-file-utils appstream
   dpkg-dev file
+  locales
 )
 
 sudo=""
@@ -28,11 +29,20 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
-  echo "install-deps: everything is installed"
-  exit 0
+  echo "install-deps: every package is installed"
+else
+  echo "install-deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update
+  $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-echo "install-deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update
-$sudo apt-get install -y --no-install-recommends "${missing[@]}"
+# The C-library locales the tests run under (decimal comma and decimal point). localedef writes
+# into the shared locale archive; a locale already there is left alone.
+locales=(de_DE fr_FR en_US)
+for l in "${locales[@]}"; do
+  if ! locale -a 2>/dev/null | grep -qx "${l}.utf8"; then
+    echo "install-deps: generating ${l}.UTF-8"
+    $sudo localedef -i "$l" -c -f UTF-8 -A /usr/share/locale/locale.alias "${l}.UTF-8"
+  fi
+done
