@@ -38,6 +38,8 @@ private slots:
     void defaultsShowSameFigures();
 
 private:
+    // The rows of the decimal-comma C-library locales the program is run under.
+    static void commaLocales();
     // Runs the copy under `locale` with the driver's steps; its standard output, or a failure.
     bool run(const QString& locale, const QStringList& steps, QByteArray* output = nullptr);
     QString settingsPath() const { return QDir(m_folder->path()).filePath("kestrava.ini"); }
@@ -93,11 +95,16 @@ bool tst_Program::run(const QString& locale, const QStringList& steps, QByteArra
     return true;
 }
 
-void tst_Program::storedFileComesBackUnchanged_data()
+void tst_Program::commaLocales()
 {
     QTest::addColumn<QString>("locale");
     QTest::newRow("de_DE") << "de_DE.UTF-8";
     QTest::newRow("fr_FR") << "fr_FR.UTF-8";
+}
+
+void tst_Program::storedFileComesBackUnchanged_data()
+{
+    commaLocales();
 }
 
 void tst_Program::storedFileComesBackUnchanged()
@@ -122,9 +129,7 @@ void tst_Program::storedFileComesBackUnchanged()
 
 void tst_Program::typedRateIsSaved_data()
 {
-    QTest::addColumn<QString>("locale");
-    QTest::newRow("de_DE") << "de_DE.UTF-8";
-    QTest::newRow("fr_FR") << "fr_FR.UTF-8";
+    commaLocales();
 }
 
 void tst_Program::typedRateIsSaved()
@@ -145,7 +150,7 @@ void tst_Program::typedRateIsSaved()
     QVERIFY2(output.contains("edtInterest=6,500\n"), output.constData());
     const QByteArray saved = readAll(settingsPath());
     QVERIFY2(saved.contains("\nInterest=6,5\n"), saved.constData());
-    // Nothing else changed but the payment, which the new rate recalculated.
+    // Nothing else changed but the payment, which follows the recalculations of the run.
     QByteArray expected = commaFile;
     expected.replace("Interest=8,75\nterm", "Interest=6,5\nterm");
     const qsizetype payment = saved.indexOf("\nPayment=");
