@@ -32,7 +32,7 @@ out="$2"
 LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 "$app/kestrava" &
 pid=$!
 id=""
-# The main window carries the program's class; Qt's 1x1 leader window has the same title.
+# The main window has the program's title and class; Qt's 1x1 leader window has neither.
 for _ in $(seq 100); do
     id="$(xwininfo -root -tree 2>/dev/null | awk '/"Kestrava, 1.2.00": \("kestrava"/ { print $1; exit }')"
     [ -n "$id" ] && break

@@ -4,12 +4,14 @@
 #include "calc/LoanCalculation.h"
 #include "calc/PaymentFormula.h"
 #include "platform/FnpNumericEdit.h"
+#include "platform/LabelFit.h"
 #include "platform/NumEdit.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -28,12 +30,29 @@ void setFrequencyText(QComboBox* box, const QString& text)
     box->setEditText(text);
 }
 
-void paintBase(QWidget* w, const QColor& color)
+// The fields keep their own colours under every colour scheme: the figures are dark on white
+// inputs and yellow results, also where the desktop's scheme writes light text on dark fields.
+void paintField(QWidget* w, const QColor& color)
 {
     QPalette p = w->palette();
     p.setColor(QPalette::Base, color);
+    p.setColor(QPalette::Text, Qt::black);
     w->setPalette(p);
 }
+
+// The rows of the frequency drop-down are 15 pixels high, whatever the font and style would give.
+class FrequencyRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(15);
+        return size;
+    }
+};
 
 } // namespace
 
@@ -46,6 +65,7 @@ void LoanPanel::prepare()
     m_c.cbFrequency->setMaxVisibleItems(9);
     m_c.cbFrequency->setInsertPolicy(QComboBox::NoInsert);
     m_c.cbFrequency->setCompleter(nullptr);
+    m_c.cbFrequency->setItemDelegate(new FrequencyRowDelegate(m_c.cbFrequency));
     setFrequencyText(m_c.cbFrequency, FrequencyTable::defaultText());
 
     m_c.edtTerm->setDecimals(0);
@@ -58,9 +78,9 @@ void LoanPanel::prepare()
 
     for (QWidget* w : {static_cast<QWidget*>(m_c.edtLoan), static_cast<QWidget*>(m_c.cbFrequency),
                        static_cast<QWidget*>(m_c.edtTerm), static_cast<QWidget*>(m_c.edtInterest)})
-        paintBase(w, Qt::white);
+        paintField(w, Qt::white);
     for (QWidget* w : {m_c.edtPayment, m_c.edtInterestPaid, m_c.edtTotalPaid})
-        paintBase(w, Qt::yellow);
+        paintField(w, Qt::yellow);
 }
 
 void LoanPanel::setFrequency(const QString& text)
@@ -87,6 +107,7 @@ void LoanPanel::calculate(const QObject* sender)
     mapFrequency();
     // 3.
     m_c.lblTerm->setText(LoanCalculation::termText(m_c.edtTerm->value(), m_f.FFreqCode));
+    fitLabelToText(m_c.lblTerm); // a term of a hundred years or more is wider than the layout
     // 4. The payment captured is the one shown before this recalculation.
     m_f.FLoan = static_cast<double>(m_c.edtLoan->value());
     m_f.FInterest = m_c.edtInterest->value();

@@ -8,6 +8,7 @@
 #include "links/PromoPage.h"
 #include "links/StatusBarHandlers.h"
 #include "links/uFrmAbout.h"
+#include "platform/ActiveTabColour.h"
 #include "platform/Dialogs.h"
 #include "platform/ExitNotifier.h"
 #include "platform/FnpNumericEdit.h"
@@ -83,6 +84,7 @@ TfrmMain::TfrmMain(const QString& appDir, QWidget* parent)
     m_panel1->prepare();
     m_panel2->prepare();
     u.nbkMain->setCurrentIndex(0);
+    new ActiveTabColour(u.nbkMain, Qt::blue);            // the active tab's caption is blue
     u.mnuInternetEmail->menuAction()->setVisible(false); // the mail entries stay out of sight
     fitLabels();
     buildPopupMenu();

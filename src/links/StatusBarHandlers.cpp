@@ -31,6 +31,7 @@ void addPanels(StatusBar& bar)
     web.color = Qt::blue;
     web.alignment = Qt::AlignHCenter;
     web.hint = QStringLiteral(" Click to visit Quorvane' website");
+    web.link = true;
     bar.addPanel(web);
     StatusPanel hint;
     hint.name = QStringLiteral("HintPanel");

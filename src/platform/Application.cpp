@@ -70,8 +70,8 @@ Application* Application::instance()
 
 void Application::setTitle(const QString& title)
 {
+    // Not the display name: Qt would append that to every window's and box's caption.
     m_title = title;
-    setApplicationDisplayName(title);
 }
 
 void Application::handleException(QObject* sender, std::exception_ptr error)

@@ -1,5 +1,6 @@
 #include "platform/HelpEngine.h"
 
+#include "platform/FirstExpose.h"
 #include "platform/HelpWindow.h"
 
 #include <QCoreApplication>
@@ -213,6 +214,16 @@ void HelpEngine::present(QWidget* owner)
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    // The first-run topic is asked for while the main window is still being built. That window
+    // shows afterwards and would cover the topic, so help comes to the front once more then.
+    if (owner && !owner->window()->isVisible()) {
+        whenFirstExposed(owner, [help = QPointer<QWidget>(m_window.get())] {
+            if (help && help->isVisible()) {
+                help->raise();
+                help->activateWindow();
+            }
+        });
+    }
 }
 
 bool HelpEngine::showIdentifier(const QString& id, const QString& missingText)

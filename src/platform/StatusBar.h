@@ -25,10 +25,15 @@ struct StatusPanel
     QColor color; // invalid: the palette's text colour
     Qt::Alignment alignment = Qt::AlignLeft;
     QString hint;
+    // A link: its colour is kept readable on the bar's background, screen readers are told it
+    // is a link, and the right button over it is a click like any other, not the window's
+    // context menu.
+    bool link = false;
 };
 
 // A status bar with named panels. Mouse moves come in bar coordinates; a panel click comes when
-// any mouse button is released over a panel.
+// any mouse button is released over a panel. Screen readers and magnifiers see each panel as a
+// child of the bar, with its text and its place on the screen.
 class StatusBar : public QWidget
 {
     Q_OBJECT
@@ -51,6 +56,11 @@ public:
     // The panel under a point of the bar, -1 for none.
     int panelAt(const QPoint& pos) const;
     QRect panelRect(int index) const;
+    // The colour a panel's text is drawn in under the bar's current palette.
+    QColor panelTextColor(int index) const;
+
+    // What a screen reader's "press" on a panel does: the panel's click, as with the left button.
+    void pressPanel(int index);
 
     QSize sizeHint() const override;
 
@@ -63,6 +73,7 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,14 +1,20 @@
+#include "ColourScheme.h"
 #include "MainWindowFixture.h"
 #include "platform/Application.h"
 #include "platform/FnpNumericEdit.h"
 #include "platform/NumEdit.h"
+#include "platform/ScreenPlacement.h"
+#include "platform/StatusBar.h"
 
+#include <QAbstractItemView>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QTabBar>
 #include <QtTest>
 
 class tst_MainWindow : public QObject
@@ -33,6 +39,15 @@ private slots:
     void centerForm_data();
     void centerForm();
     void menusHoldHiddenAndDisabledEntries();
+    void separatorsAreLines_data();
+    void separatorsAreLines();
+    void activeTabCaptionIsBlue();
+    void opensCentredOnScreen();
+    void colourSchemes_data();
+    void colourSchemes();
+    void termLabelFitsItsText_data();
+    void termLabelFitsItsText();
+    void frequencyRowsAre15PixelsHigh();
     void controlsCarryAccessibleNames();
 };
 
@@ -377,6 +392,254 @@ void tst_MainWindow::menusHoldHiddenAndDisabledEntries()
     QCOMPARE(names, QStringList({"mnuPopReset", "N14", "mnuPopPrinterSetup", "mnuPopPrint", "N15",
                                  "mnuPopAbout", "N1", "mnuPopExit"}));
     QVERIFY(!pop->actions().at(2)->isVisible() && !pop->actions().at(2)->isEnabled());
+    for (QAction* hiddenSeparator : {u.N4, u.N6})
+        QVERIFY(hiddenSeparator->isSeparator() && !hiddenSeparator->isVisible());
+}
+
+void tst_MainWindow::separatorsAreLines_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("next"); // where the down arrow goes from `from`
+
+    QTest::newRow("File: N3 (hidden entries before it)") << "File1"
+                                                         << "mnuFileReset"
+                                                         << "N3"
+                                                         << "mnuFileExit";
+    QTest::newRow("Online: N12 (hidden submenu before it)") << "Internet1"
+                                                            << "mnuInternetBlog"
+                                                            << "N12"
+                                                            << "mnuInternetDownload";
+    QTest::newRow("Online: N11") << "Internet1"
+                                 << "mnuInternetDownload"
+                                 << "N11"
+                                 << "mnuInternetUpdate";
+    QTest::newRow("On the Web: N17") << "mnuInternetWeb"
+                                     << "mnuInternetSuggest"
+                                     << "N17"
+                                     << "mnuInternetPartner1";
+    QTest::newRow("Help: N8") << "Help1"
+                              << "Contents1"
+                              << "N8"
+                              << "SearchforHelpOn1";
+    QTest::newRow("Help: N9") << "Help1"
+                              << "HowtoUseHelp1"
+                              << "N9"
+                              << "About1";
+}
+
+void tst_MainWindow::separatorsAreLines()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, from);
+    QFETCH(QString, separator);
+    QFETCH(QString, next);
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    // An entry of a menu by its name; a submenu stands in its menu by its own action.
+    const auto entry = [&f](const QString& name) -> QAction* {
+        if (auto* sub = f.w().findChild<QMenu*>(name))
+            return sub->menuAction();
+        return f.w().findChild<QAction*>(name);
+    };
+    auto* m = f.w().findChild<QMenu*>(menu);
+    QAction* line = entry(separator);
+    QVERIFY(m && line && entry(from) && entry(next));
+    QVERIFY(line->isSeparator());
+    QVERIFY(line->isVisible());
+
+    m->popup(f.w().mapToGlobal(QPoint(20, 20)));
+    QVERIFY(QTest::qWaitForWindowExposed(m));
+    // A thin line, not a blank row of an entry's height.
+    QVERIFY2(m->actionGeometry(line).height() < m->actionGeometry(entry(next)).height() / 2,
+             qPrintable(QString::number(m->actionGeometry(line).height())));
+    // The arrow keys pass over it, and the pointer over it highlights nothing.
+    m->setActiveAction(entry(from));
+    QTest::keyClick(m, Qt::Key_Down);
+    QCOMPARE(m->activeAction(), entry(next));
+    QTest::mouseMove(m, m->actionGeometry(line).center());
+    QVERIFY(m->activeAction() != line);
+    QTest::keyClick(m, Qt::Key_Escape);
+    QTRY_VERIFY(!m->isVisible());
+}
+
+void tst_MainWindow::activeTabCaptionIsBlue()
+{
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    QTabBar* tabs = f.ui().nbkMain->tabBar();
+    QCOMPARE(tabs->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(tabs->font().pixelSize(), 12);
+    // Blue pixels of a tab's caption in the bar as it is drawn.
+    const auto bluePixels = [tabs](int index) {
+        const QImage shot = tabs->grab().toImage();
+        const QRect r = tabs->tabRect(index).adjusted(3, 3, -3, -3);
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                n += c.blue() > 150 && c.red() < 110 && c.green() < 110;
+            }
+        }
+        return n;
+    };
+    for (int active : {0, 1}) {
+        const int inactive = 1 - active;
+        if (tabs->currentIndex() != active) {
+            // A real click on the other tab's caption.
+            const QPoint at = tabs->tabRect(active).center();
+            QTest::mousePress(tabs, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(tabs, Qt::LeftButton, {}, at);
+        }
+        QCOMPARE(f.ui().nbkMain->currentIndex(), active);
+        QCOMPARE(tabs->tabTextColor(active), QColor(Qt::blue));
+        QVERIFY(!tabs->tabTextColor(inactive).isValid());
+        QVERIFY2(bluePixels(active) > 10, "the active caption is drawn in blue");
+        QCOMPARE(bluePixels(inactive), 0);
+    }
+}
+
+void tst_MainWindow::opensCentredOnScreen()
+{
+    // As the program starts: placed, then shown.
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    RecordingHelp help;
+    TfrmMain window(dir.path());
+    centerOnScreen(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect screen = window.screen()->geometry();
+    // By its outer size as shown: laid out and with its frame.
+    const auto expected = [&window, &screen] {
+        const QRect outer = window.frameGeometry();
+        return QPoint(screen.left() + std::max((screen.width() - outer.width()) / 2, 0),
+                      screen.top() + std::max((screen.height() - outer.height()) / 2, 0));
+    };
+    QVERIFY(window.frameGeometry().height() > window.geometry().height()); // a frame to count
+    QTRY_COMPARE(window.frameGeometry().topLeft(), expected());
+    QCOMPARE(window.size(), window.sizeHint());
+}
+
+void tst_MainWindow::colourSchemes_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("the desktop's light scheme") << false;
+    QTest::newRow("a dark scheme") << true;
+}
+
+void tst_MainWindow::colourSchemes()
+{
+    QFETCH(bool, dark);
+    std::unique_ptr<SchemeInForce> scheme;
+    if (dark)
+        scheme = std::make_unique<SchemeInForce>(darkScheme());
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    Ui::TfrmMain& u = f.ui();
+    MainWindowFixture::type(u.edtTerm, QStringLiteral("12000"), u.edtInterest); // a long term
+    u.edtInterest->clearFocus(); // no field shows its focus frame or caret
+    QWidget* window = &f.w();
+    const QImage shot = window->grab().toImage();
+    QCOMPARE(shot.size(), window->size());
+
+    // The fields keep their colours, with dark figures on them.
+    const QList<QWidget*> inputs{u.edtLoan,  u.cbFrequency,  u.edtTerm,  u.edtInterest,
+                                 u.edtLoan2, u.cbFrequency2, u.edtTerm2, u.edtInterest2};
+    const QList<QWidget*> results{u.edtPayment,  u.edtInterestPaid,  u.edtTotalPaid,
+                                  u.edtPayment2, u.edtInterestPaid2, u.edtTotalPaid2};
+    for (QWidget* field : inputs + results) {
+        // Inside the field's frame; of a list box only its edit box.
+        QWidget* text = field;
+        if (auto* box = qobject_cast<QComboBox*>(field))
+            text = box->lineEdit();
+        const Shown shown = shownIn(shot, areaOf(text, window, text == field ? 4 : 1));
+        const QColor design = results.contains(field) ? QColor(Qt::yellow) : QColor(Qt::white);
+        QCOMPARE(shown.background, design);
+        QVERIFY2(shown.contrast() >= 4.5 && shown.text.lightnessF() < 0.5,
+                 qPrintable(field->objectName() + QLatin1String(": ") + shown.text.name() +
+                            QLatin1String(" on ") + shown.background.name()));
+    }
+    // Every label of the panels, the term labels among them.
+    for (QLabel* label : u.Page1->findChildren<QLabel*>()) {
+        const Shown shown = shownIn(shot, areaOf(label, window));
+        QVERIFY2(shown.contrast() >= 4.5,
+                 qPrintable(label->objectName() + QLatin1String(": ") + shown.text.name() +
+                            QLatin1String(" on ") + shown.background.name()));
+    }
+    // The status bar's link, still blue.
+    StatusBar* bar = u.statusBar;
+    const QRect link = bar->panelRect(0);
+    const Shown shown = shownIn(shot, QRect(bar->mapTo(window, link.topLeft()), link.size()));
+    QVERIFY2(shown.contrast() >= 4.5,
+             qPrintable(shown.text.name() + QLatin1String(" on ") + shown.background.name()));
+    QVERIFY(shown.text.blue() > shown.text.red() + 40 && shown.text.blue() > shown.text.green());
+    if (!dark)
+        QCOMPARE(shown.text, QColor(Qt::blue));
+}
+
+void tst_MainWindow::termLabelFitsItsText_data()
+{
+    QTest::addColumn<QString>("frequency");
+    QTest::addColumn<QString>("payments");
+    QTest::addColumn<QString>("term");
+
+    QTest::newRow("100 years") << "Monthly 12"
+                               << "1200"
+                               << "100.00 years.";
+    QTest::newRow("1000 years") << "Monthly 12"
+                                << "12000"
+                                << "1000.00 years.";
+    QTest::newRow("100000 years") << "Annually 1"
+                                  << "100000"
+                                  << "100000.00 years.";
+}
+
+void tst_MainWindow::termLabelFitsItsText()
+{
+    QFETCH(QString, frequency);
+    QFETCH(QString, payments);
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    Ui::TfrmMain& u = f.ui();
+    for (int loan = 1; loan <= 2; ++loan) {
+        const auto& c = loan == 1 ? f.w().panel1().controls() : f.w().panel2().controls();
+        const int left = c.lblTerm->x();
+        c.cbFrequency->setCurrentIndex(c.cbFrequency->findText(frequency));
+        MainWindowFixture::type(c.edtTerm, payments, c.edtInterest);
+        QTEST(c.lblTerm->text(), "term");
+        // Grown to the right, away from its left-aligned edge, and nothing cut.
+        QCOMPARE(c.lblTerm->x(), left);
+        QVERIFY2(c.lblTerm->width() >=
+                     c.lblTerm->fontMetrics().horizontalAdvance(c.lblTerm->text()),
+                 qPrintable(QString::number(c.lblTerm->width())));
+        QVERIFY(c.lblTerm->font().bold());
+    }
+    QVERIFY(f.dialogs.messages().isEmpty());
+    Q_UNUSED(u);
+}
+
+void tst_MainWindow::frequencyRowsAre15PixelsHigh()
+{
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    for (QComboBox* box : {f.ui().cbFrequency, f.ui().cbFrequency2}) {
+        // Opened by a click on its arrow.
+        const QPoint arrow(box->width() - 6, box->height() / 2);
+        QTest::mousePress(box, Qt::LeftButton, {}, arrow);
+        QTest::mouseRelease(box, Qt::LeftButton, {}, arrow);
+        QAbstractItemView* list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        QCOMPARE(box->count(), 9);
+        for (int row = 0; row < box->count(); ++row) {
+            const QRect r = list->visualRect(box->model()->index(row, 0));
+            QCOMPARE(r.height(), 15);
+            QVERIFY2(list->viewport()->rect().contains(r), "all nine rows show at once");
+        }
+        box->hidePopup();
+        QTRY_VERIFY(!list->isVisible());
+    }
 }
 
 void tst_MainWindow::controlsCarryAccessibleNames()

@@ -2,7 +2,9 @@
 #include "platform/Application.h"
 #include "platform/StatusBar.h"
 
+#include <QAccessible>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QToolTip>
 #include <QtTest>
 
@@ -22,6 +24,16 @@ void moveOverBar(MainWindowFixture& f, int x)
     QTest::mouseMove(f.ui().statusBar, QPoint(x, 9));
 }
 
+// A press and its release as the window system delivers them to the window, so that everything
+// the press sets off (the context menu on the right button) happens as it does for a user.
+void pressAndRelease(QWidget* widget, Qt::MouseButton button, const QPoint& pos)
+{
+    QWindow* window = widget->window()->windowHandle();
+    const QPoint at = widget->mapTo(widget->window(), pos);
+    QTest::mousePress(window, button, {}, at);
+    QTest::mouseRelease(window, button, {}, at);
+}
+
 } // namespace
 
 class tst_StatusBarHandlers : public QObject
@@ -36,6 +48,10 @@ private slots:
     void mouseMove();
     void panelRelease_data();
     void panelRelease();
+    void rightButtonOverLinkPanel();
+    void contextMenuOverWindowAndToolbar_data();
+    void contextMenuOverWindowAndToolbar();
+    void panelsSeenByScreenReaders();
     void linkPanelShellFailureBeepsOnce();
     void linkPanelSwallowsErrors();
     void resize_data();
@@ -130,6 +146,85 @@ void tst_StatusBarHandlers::panelRelease()
     QCOMPARE(hintPanel(f), before);
     QCOMPARE(f.shell.beeps, 0);
     QVERIFY(f.dialogs.messages().isEmpty());
+}
+
+void tst_StatusBarHandlers::rightButtonOverLinkPanel()
+{
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    StatusBar* bar = f.ui().statusBar;
+    // Pressed and released over the link: the page opens, no menu comes up on the way.
+    pressAndRelease(bar, Qt::RightButton, QPoint(40, 9));
+    QCOMPARE(f.shell.opened, QStringList{home});
+    QVERIFY(!f.w().popupMenu()->isVisible());
+    QVERIFY(!QApplication::activePopupWidget());
+    // Pressed over the link and released over the rest of the bar: no page, as with the left.
+    f.shell.clear();
+    QWindow* window = f.w().windowHandle();
+    QTest::mousePress(window, Qt::RightButton, {}, bar->mapTo(&f.w(), QPoint(40, 9)));
+    QTest::mouseRelease(window, Qt::RightButton, {}, bar->mapTo(&f.w(), QPoint(300, 9)));
+    QVERIFY(f.shell.opened.isEmpty());
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+void tst_StatusBarHandlers::contextMenuOverWindowAndToolbar_data()
+{
+    QTest::addColumn<QString>("over");
+    QTest::newRow("toolbar") << "Panel2";
+    QTest::newRow("window") << "Page1";
+}
+
+void tst_StatusBarHandlers::contextMenuOverWindowAndToolbar()
+{
+    QFETCH(QString, over);
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    auto* target = f.w().findChild<QWidget*>(over);
+    QVERIFY(target);
+    const QPoint empty(target->width() - 8, target->height() - 8); // no control there
+    QVERIFY(target->childAt(empty) == nullptr);
+    pressAndRelease(target, Qt::RightButton, empty);
+    QMenu* pop = f.w().popupMenu();
+    QTRY_VERIFY(pop->isVisible());
+    QVERIFY(f.shell.opened.isEmpty());
+    pop->close();
+}
+
+void tst_StatusBarHandlers::panelsSeenByScreenReaders()
+{
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    StatusBar* bar = f.ui().statusBar;
+    QAccessibleInterface* barAccess = QAccessible::queryAccessibleInterface(bar);
+    QVERIFY(barAccess);
+    QCOMPARE(barAccess->role(), QAccessible::StatusBar);
+    QCOMPARE(barAccess->childCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QAccessibleInterface* panel = barAccess->child(i);
+        QVERIFY(panel && panel->isValid());
+        // Where the panel is on the screen, as a magnifier or a click by a screen reader needs it.
+        const QRect r = bar->panelRect(i);
+        QCOMPARE(panel->rect(), QRect(bar->mapToGlobal(r.topLeft()), r.size()));
+        QVERIFY(panel->rect().width() > 0 && panel->rect().height() > 0);
+        QCOMPARE(panel->text(QAccessible::Name), bar->panel(i).text);
+        QCOMPARE(panel->parent(), barAccess);
+        QCOMPARE(barAccess->indexOfChild(panel), i);
+        const QPoint middle = panel->rect().center();
+        QCOMPARE(barAccess->childAt(middle.x(), middle.y()), panel);
+    }
+    QAccessibleInterface* link = barAccess->child(0);
+    QCOMPARE(link->text(QAccessible::Name), QStringLiteral("quorvane.com"));
+    QCOMPARE(link->role(), QAccessible::Link);
+    QCOMPARE(barAccess->child(1)->role(), QAccessible::StaticText);
+    QCOMPARE(QRect(bar->mapToGlobal(QPoint(0, 0)), QSize(96, 19)), link->rect());
+    // A screen reader's press opens the link like a click.
+    QAccessibleActionInterface* action = link->actionInterface();
+    QVERIFY(action);
+    QCOMPARE(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    action->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(f.shell.opened, QStringList{home});
+    QVERIFY(!barAccess->child(1)->actionInterface());
 }
 
 void tst_StatusBarHandlers::linkPanelShellFailureBeepsOnce()

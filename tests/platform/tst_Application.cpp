@@ -94,6 +94,7 @@ private slots:
     void hintTiming();
     void overflowArrowsAreTheStylesOwn_data();
     void overflowArrowsAreTheStylesOwn();
+    void titleIsNoPartOfOtherCaptions();
 
 private:
     static Application* app() { return Application::instance(); }
@@ -354,6 +355,17 @@ void tst_Application::overflowArrowsAreTheStylesOwn()
         QCOMPARE(icon.actualSize(QSize(side, side)), expected.actualSize(QSize(side, side)));
     }
     QCOMPARE(icon.availableSizes(), expected.availableSizes());
+}
+
+void tst_Application::titleIsNoPartOfOtherCaptions()
+{
+    // The desktop's window titles get the application's display name appended when there is
+    // one ("Please Wait — Kestrava, 1.2.00"). The title is kept for the boxes and the guard only.
+    QCOMPARE(app()->title(), QStringLiteral("Kestrava, 1.2.00"));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    ScriptedDialogs dialogs;
+    app()->showErrorBox(QStringLiteral("Broken"));
+    QCOMPARE(dialogs.messages().value(0).caption, QStringLiteral("Kestrava, 1.2.00"));
 }
 
 int main(int argc, char* argv[])

@@ -62,6 +62,7 @@ private slots:
     void installedDataFolderIsSearched();
     void otherInstallationIsNotSearched();
     void everyLinkAndKeywordLeadsToAPage();
+    void topicAskedBeforeOwnerShowsStaysInFront();
 
 private:
     bool send(int command, qint64 data = 0, const QString& file = builtHelpFile)
@@ -432,6 +433,27 @@ void tst_HelpEngine::everyLinkAndKeywordLeadsToAPage()
                      qPrintable(keyword + QStringLiteral(" -> ") + link.url.toString()));
     }
     QVERIFY(!core.documentsForIdentifier(HelpEngine::helpOnHelpId()).isEmpty());
+}
+
+void tst_HelpEngine::topicAskedBeforeOwnerShowsStaysInFront()
+{
+    // The first-run topic is asked for while the main window is still being built; that window
+    // shows afterwards.
+    QWidget owner;
+    owner.resize(400, 300);
+    QVERIFY(m_engine->helpCommand(builtHelpFile, HelpCommand::Context, 10000, &owner));
+    QWidget* help = m_engine->window();
+    QVERIFY(help && help->isVisible());
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QTRY_COMPARE(QApplication::activeWindow(), help);
+    QTest::qWait(100);
+    QCOMPARE(QApplication::activeWindow(), help);
+    // A request while the owner is on the screen brings help to the front at once.
+    owner.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &owner);
+    QVERIFY(m_engine->helpCommand(builtHelpFile, HelpCommand::Contents, 0, &owner));
+    QTRY_COMPARE(QApplication::activeWindow(), help);
 }
 
 int main(int argc, char* argv[])
