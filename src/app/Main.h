@@ -55,10 +55,10 @@ public:
 
     void btnResetClick(QObject* sender);
     void mnuFileExitClick();
-    // SIGTERM, SIGINT or SIGHUP: the window closes as the user would close
-    // it (help told to quit, settings written) and the program ends, open dialogs included. A
-    // request that comes while the close runs is dropped; a close refused by a failed save
-    // leaves the program running, as the close box would.
+    // SIGTERM, SIGINT or SIGHUP: the window closes as the user would close it (help told to
+    // quit, settings written) and the program ends, open dialogs included. A request that comes
+    // while the close runs is dropped; a close refused by a failed save leaves the program
+    // running, as the close box would.
     void closeOnRequest();
     void mnuHelpContentsClick();
     void mnuHelpSearchClick();
