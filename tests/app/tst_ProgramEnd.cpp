@@ -117,7 +117,8 @@ void tst_ProgramEnd::verifySavedAndExited()
 {
     if (m_program->state() != QProcess::NotRunning)
         QVERIFY(m_program->waitForFinished(60000));
-    qInfo("exit status %d code %d", int(m_program->exitStatus()), m_program->exitCode());
+    if (m_program->exitStatus() == QProcess::CrashExit)
+        qInfo("ended by signal %d", m_program->exitCode());
     QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program->exitCode(), 0);
     QFile ini(m_dir->filePath(QStringLiteral("kestrava.ini")));
