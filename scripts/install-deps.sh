@@ -10,6 +10,7 @@ packages=(
   libqt6svg6 qt6-svg-dev libgl-dev
   fonts-liberation2
   xvfb xauth imagemagick x11-utils
+  libsm-dev libice-dev
   curl python3
   desktop-file-utils appstream
   dpkg-dev file lintian

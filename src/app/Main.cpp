@@ -11,6 +11,7 @@
 #include "platform/ActiveTabColour.h"
 #include "platform/Dialogs.h"
 #include "platform/ExitNotifier.h"
+#include "platform/FieldEdit.h"
 #include "platform/FnpNumericEdit.h"
 #include "platform/HelpEngine.h"
 #include "platform/ImageLabel.h"
@@ -100,6 +101,12 @@ TfrmMain::TfrmMain(const QString& appDir, QWidget* parent)
 
 TfrmMain::~TfrmMain()
 {
+    // The panels go before the controls: a control that still has the focus (a window closed
+    // before it was ever activated) must not recalculate while the window is taken apart.
+    for (FieldEdit* field : findChildren<FieldEdit*>())
+        field->blockSignals(true);
+    for (ExitNotifier* notifier : findChildren<ExitNotifier*>())
+        notifier->blockSignals(true);
     // FormDestroy
     if (frmMain == this)
         frmMain = nullptr;
@@ -469,6 +476,18 @@ void TfrmMain::changeEvent(QEvent* event)
         m_activated = true;
         FormActivate();
     }
+}
+
+void TfrmMain::closeOnRequest()
+{
+    if (m_closingOnRequest)
+        return;
+    m_closingOnRequest = true;
+    const bool closed = close();
+    m_closingOnRequest = false;
+    // The window is closed; the loops of dialogs still open end with the program.
+    if (closed)
+        QCoreApplication::exit(0);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

@@ -55,6 +55,11 @@ public:
 
     void btnResetClick(QObject* sender);
     void mnuFileExitClick();
+    // SIGTERM, SIGINT or SIGHUP: the window closes as the user would close it (help told to
+    // quit, settings written) and the program ends, open dialogs included. A request that comes
+    // while the close runs is dropped; a close refused by a failed save leaves the program
+    // running, as the close box would.
+    void closeOnRequest();
     void mnuHelpContentsClick();
     void mnuHelpSearchClick();
     void mnuHelpHowClick();
@@ -115,6 +120,7 @@ private:
     TWebFileInfo* WebFileInfo = nullptr;
     bool m_handedOver = false;
     bool m_activated = false;
+    bool m_closingOnRequest = false;
 
     // Last values of loan 1 and loan 2: read at start, captured by each recalculation, saved
     // at exit.

@@ -1,6 +1,7 @@
 #include "app/Main.h"
 #include "app/Version.h"
 #include "platform/Application.h"
+#include "platform/CloseRequests.h"
 #include "platform/ScreenPlacement.h"
 #include "platform/StartupProbe.h"
 
@@ -13,10 +14,15 @@ int main(int argc, char* argv[])
     app.setApplicationVersion(QLatin1String(Version::productVersion));
     // Lets the desktop match the window to its menu entry and icon.
     app.setDesktopFileName(QLatin1String(Version::applicationId));
+    // Installed before the window is made: a signal that comes during the start waits for the
+    // message loop and then closes the window like any other.
+    CloseRequests closeRequests;
 
     TfrmMain window;
     if (window.handedOver())
         return 0;
+    QObject::connect(&closeRequests, &CloseRequests::requested, &window,
+                     [&window] { window.closeOnRequest(); });
 
     centerOnScreen(&window); // where the window first shows
     StartupProbe::attach(window);

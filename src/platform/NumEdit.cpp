@@ -65,6 +65,7 @@ void NumEdit::redraw()
 
 void NumEdit::enterField()
 {
+    m_lengthLimit = MaxTypedLength;
     redraw();
 }
 
@@ -81,14 +82,13 @@ void NumEdit::leaveField()
     redraw();
     reportExit();
     if (restored) {
-        // After the focus change in progress has finished, so that the control the user went
-        // to gets its focus-in before it loses the focus again.
-        QMetaObject::invokeMethod(
-            this, [this] { setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+        // Taken back inside the focus change in progress: the control the user went to is never
+        // entered, so it is not left either and its own exit handling does not run.
+        setFocus(Qt::OtherFocusReason);
     }
 }
 
-QString NumEdit::acceptedPart(const QString& typed) const
+QString NumEdit::acceptedPart(const QString& typed)
 {
     QString current = text();
     qsizetype caret = cursorPosition();
@@ -101,18 +101,18 @@ QString NumEdit::acceptedPart(const QString& typed) const
     const QChar minus = u'-';
     QString accepted;
     for (const QChar c : typed) {
-        const bool allowed = isDigit(c) || c == group || (c == point && !current.contains(point)) ||
-                             (c == minus && !current.contains(minus));
+        // The limit grows by one for a decimal separator or minus sign typed while the text has
+        // none; one that the text already held on entry takes a place of its own.
+        const bool widens =
+            (c == point && !current.contains(point)) || (c == minus && !current.contains(minus));
+        const bool allowed = isDigit(c) || c == group || widens;
         if (!allowed)
             continue;
-        QString candidate = current;
-        candidate.insert(caret, c);
-        // The decimal separator and the minus sign do not count against the limit.
-        const qsizetype limit = MaxTypedLength + (candidate.contains(point) ? 1 : 0) +
-                                (candidate.contains(minus) ? 1 : 0);
-        if (candidate.size() > limit)
+        const qsizetype limit = m_lengthLimit + (widens ? 1 : 0);
+        if (current.size() + 1 > limit)
             continue;
-        current = candidate;
+        m_lengthLimit = limit;
+        current.insert(caret, c);
         ++caret;
         accepted += c;
     }

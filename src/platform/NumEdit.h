@@ -13,7 +13,8 @@ class NumEdit : public FieldEdit
     Q_OBJECT
 
 public:
-    // Characters that may be typed; a decimal separator and a minus sign come on top.
+    // The length of the text while the field has the focus. A decimal separator and a minus
+    // sign typed while the text has none each add one place.
     static constexpr int MaxTypedLength = 12;
 
     explicit NumEdit(QWidget* parent = nullptr);
@@ -36,7 +37,10 @@ private:
     void redraw();
     // The characters of `typed` that the filter lets through at the caret, given the text with
     // the selection taken out.
-    QString acceptedPart(const QString& typed) const;
+    // The accepted characters widen the length limit as they would when typed.
+    QString acceptedPart(const QString& typed);
 
     long double m_value = 0;
+    // The length limit of this stay in the field.
+    qsizetype m_lengthLimit = MaxTypedLength;
 };

@@ -195,6 +195,21 @@ Decimal fixedDigits(long double value, int precision, int decimals)
     return d;
 }
 
+// The digits of d with the locale's grouping and decimal separators and `decimals` decimals,
+// "-" in front when negative.
+QString groupedText(const Decimal& d, int decimals)
+{
+    const QString plain = plainText(d, decimals, QLatin1Char('.'));
+    const bool negative = plain.startsWith(QLatin1Char('-'));
+    const QString unsignedText = negative ? plain.mid(1) : plain;
+    const qsizetype point = unsignedText.indexOf(QLatin1Char('.'));
+    const QString integer = point < 0 ? unsignedText : unsignedText.left(point);
+    QString text = QLocale().toString(integer.toLongLong());
+    if (point >= 0)
+        text += NumberFormat::decimalSeparator() + unsignedText.mid(point + 1);
+    return negative ? QLatin1Char('-') + text : text;
+}
+
 } // namespace
 
 namespace NumberFormat {
@@ -240,15 +255,7 @@ QString formatGrouped(long double value, int decimals)
     const Decimal d = fixedDigits(value, 18, decimals);
     if (d.exponent > 18)
         return formatGeneral(value, 18);
-    const QString plain = plainText(d, decimals, QLatin1Char('.'));
-    const bool negative = plain.startsWith(QLatin1Char('-'));
-    const QString unsignedText = negative ? plain.mid(1) : plain;
-    const qsizetype point = unsignedText.indexOf(QLatin1Char('.'));
-    const QString integer = point < 0 ? unsignedText : unsignedText.left(point);
-    QString text = QLocale().toString(integer.toLongLong());
-    if (point >= 0)
-        text += decimalSeparator() + unsignedText.mid(point + 1);
-    return negative ? QLatin1Char('-') + text : text;
+    return groupedText(d, decimals);
 }
 
 QString formatCurrency(long double value)
@@ -265,7 +272,10 @@ QString formatCurrency(long double value)
     const QString one = locale.toString(1.0, 'f', 2);
     const bool negative = d.negative && !d.digits.isEmpty();
     QString pattern = locale.toCurrencyString(negative ? -1.0 : 1.0, QString(), 2);
-    QString digits = formatGrouped(std::fabs(rounded), 2);
+    // The twelve significant digits kept above: from ten billion on, the cents are rounded away.
+    Decimal magnitude = d;
+    magnitude.negative = false;
+    const QString digits = groupedText(magnitude, 2);
     const qsizetype at = pattern.indexOf(one);
     if (at < 0)
         return (negative ? QStringLiteral("-") : QString()) + digits;

@@ -1,7 +1,8 @@
 #include "platform/Shell.h"
 
+#include "platform/DesktopOpener.h"
+
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -72,13 +73,13 @@ Target resolve(const QString& target, const QString& params)
     return t;
 }
 
-bool openOnDesktop(const QString& target, const QString& params)
+bool openOnDesktop(const QString& target, const QString& params, const LateFailure& onFailure)
 {
     const Target t = resolve(target, params);
     switch (t.kind) {
     case TargetKind::Address:
     case TargetKind::Document:
-        return QDesktopServices::openUrl(t.url);
+        return DesktopOpener::open(t.url, onFailure);
     case TargetKind::Program:
         return QProcess::startDetached(t.program, t.arguments);
     case TargetKind::None:
@@ -87,11 +88,11 @@ bool openOnDesktop(const QString& target, const QString& params)
     return false;
 }
 
-bool open(const QString& target, const QString& params)
+bool open(const QString& target, const QString& params, const LateFailure& onFailure)
 {
     if (const Backend& backend = backendSlot())
         return backend(target, params);
-    return openOnDesktop(target, params);
+    return openOnDesktop(target, params, onFailure);
 }
 
 void beep()

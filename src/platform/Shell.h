@@ -11,9 +11,15 @@
 // the requests instead of starting a browser and count the beeps.
 namespace Shell {
 
-// Opens the target; false when the desktop could not open it. params are the command-line
-// arguments of a program and are ignored for anything else.
-bool open(const QString& target, const QString& params = QString());
+// Called on the user-interface thread when the desktop's opener, started for a target, reports
+// afterwards that it could not open it.
+using LateFailure = std::function<void()>;
+
+// Opens the target without waiting for it; false when the desktop could not take it. params
+// are the command-line arguments of a program and are ignored for anything else. An opener
+// that fails after it started calls onFailure.
+bool open(const QString& target, const QString& params = QString(),
+          const LateFailure& onFailure = {});
 
 // The default message beep.
 void beep();
@@ -48,6 +54,6 @@ struct Target
 Target resolve(const QString& target, const QString& params = QString());
 
 // The desktop backend itself.
-bool openOnDesktop(const QString& target, const QString& params);
+bool openOnDesktop(const QString& target, const QString& params, const LateFailure& onFailure = {});
 
 } // namespace Shell

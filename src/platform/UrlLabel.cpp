@@ -12,8 +12,10 @@ UrlLabel::UrlLabel(QWidget* parent) : QLabel(parent)
 void UrlLabel::click()
 {
     if (!m_url.isEmpty()) {
-        if (!Shell::open(m_url.left(maxAddressLength)))
-            Shell::beep(); // nothing is shown and nothing is retried
+        // A failure costs one beep, whether the desktop refuses the address at once or its
+        // opener reports it later; nothing is shown and nothing is retried.
+        if (!Shell::open(m_url.left(maxAddressLength), QString(), [] { Shell::beep(); }))
+            Shell::beep();
     }
     emit clicked();
 }

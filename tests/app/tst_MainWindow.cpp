@@ -34,6 +34,8 @@ private slots:
     void frequencyTextIsValidatedAfterEveryKeystroke();
     void constantCanBePasted();
     void loansAreIndependent();
+    void unreadableAmountTakesTheFocusBack_data();
+    void unreadableAmountTakesTheFocusBack();
     void helpCommands();
     void firstStartOffersTopic10000();
     void centerForm_data();
@@ -309,6 +311,78 @@ void tst_MainWindow::loansAreIndependent()
     MainWindowFixture::type(u.edtPayment2, QStringLiteral("1"), u.edtLoan);
     QCOMPARE(f.w().lastValues(2).payment, 1.0);
     QCOMPARE(u.edtPayment->text(), QStringLiteral("$786.70"));
+}
+
+namespace {
+
+// Counts the focus-ins of a widget.
+class FocusInCounter : public QObject
+{
+public:
+    explicit FocusInCounter(QWidget* watched) : QObject(watched)
+    {
+        watched->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            ++count;
+        return false;
+    }
+};
+
+bool operator==(const TfrmMain::LastValues& a, const TfrmMain::LastValues& b)
+{
+    return a.loan == b.loan && a.interest == b.interest && a.term == b.term &&
+           a.payment == b.payment && a.freqCode == b.freqCode;
+}
+
+} // namespace
+
+void tst_MainWindow::unreadableAmountTakesTheFocusBack_data()
+{
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<bool>("loan2Fails");
+
+    QTest::newRow("amount of loan 2") << "edtLoan2" << false;
+    QTest::newRow("number of payments of loan 2") << "edtTerm2" << false;
+    QTest::newRow("rate of loan 2") << "edtInterest2" << false;
+    QTest::newRow("loan 2 holds a failing number of payments") << "edtLoan2" << true;
+}
+
+void tst_MainWindow::unreadableAmountTakesTheFocusBack()
+{
+    QFETCH(QString, clicked);
+    QFETCH(bool, loan2Fails);
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    Ui::TfrmMain& u = f.ui();
+    if (loan2Fails)
+        u.edtTerm2->setValue(2147483648.0); // would raise a conversion error when recalculated
+    const double amount1 = f.w().lastValues(1).loan;
+    const TfrmMain::LastValues loan2 = f.w().lastValues(2);
+    auto* other = f.w().findChild<QLineEdit*>(clicked);
+    QVERIFY(other);
+    const FocusInCounter otherEntered(other);
+
+    u.edtLoan->setFocus(Qt::TabFocusReason);
+    u.edtLoan->selectAll();
+    QTest::keyClick(u.edtLoan, Qt::Key_Minus);
+    QCOMPARE(u.edtLoan->text(), QStringLiteral("-"));
+    const QPoint at(10, other->height() / 2);
+    QTest::mousePress(other, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(other, Qt::LeftButton, {}, at);
+    QTest::qWait(50); // anything queued on the way has run
+
+    QCOMPARE(QApplication::focusWidget(), u.edtLoan);
+    QCOMPARE(u.edtLoan->text(), QStringLiteral("100,000.00")); // the amount to type again
+    QCOMPARE(otherEntered.count, 0);
+    QVERIFY(f.w().lastValues(2) == loan2);       // loan 2 was not recalculated
+    QCOMPARE(f.w().lastValues(1).loan, amount1); // recalculated with the amount it had
+    QVERIFY2(f.dialogs.messages().isEmpty(), "no error reported");
 }
 
 void tst_MainWindow::helpCommands()

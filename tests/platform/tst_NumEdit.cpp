@@ -88,6 +88,9 @@ void tst_NumEdit::display_data()
                               << "-1,234.50";
     QTest::newRow("zero") << "en_US" << 0.0 << "$0.00"
                           << "0.00";
+    QTest::newRow("12 significant digits: cents rounded away")
+        << "en_US" << 283212146017.98 << "$283,212,146,018.00"
+        << "283,212,146,017.98";
     QTest::newRow("beyond 12 digits") << "en_US" << 1e13 << "1E13"
                                       << "10,000,000,000,000.00";
     QTest::newRow("de_DE") << "de_DE" << 100000.0 << QString::fromUtf8("100.000,00\u00a0€")
@@ -170,6 +173,25 @@ void tst_NumEdit::typing_data()
     QTest::newRow("caret keys and backspace in the entered text")
         << "en_US" << decimalsDeleted << "100,0005" << false << 1000005.0 << "$1,000,005.00";
 
+    // The text on entry already holds its decimal separator: it takes a place of its own.
+    QTestEventList continued;
+    continued.addKeyClick(Qt::Key_End);
+    continued.addKeyClicks(QStringLiteral("1234"));
+    QTest::newRow("separator of the entered text counts")
+        << "en_US" << continued << "100,000.0012" << false << 100000.0012 << "$100,000.00";
+    QTest::newRow("de_DE separator of the entered text counts")
+        << "de_DE" << continued << "100.000,0012" << false << 100000.0012
+        << QString::fromUtf8("100.000,00\u00a0€");
+
+    // A separator typed anew, after the entered one was deleted, adds its place.
+    QTestEventList retyped;
+    retyped.addKeyClick(Qt::Key_End);
+    for (int i = 0; i < 3; ++i)
+        retyped.addKeyClick(Qt::Key_Backspace);
+    retyped.addKeyClicks(QStringLiteral(".123456"));
+    QTest::newRow("separator typed anew adds a place")
+        << "en_US" << retyped << "100,000.12345" << false << 100000.12345 << "$100,000.12";
+
     QTestEventList emptied;
     emptied.addKeyClick(Qt::Key_Backspace);
     QTest::newRow("emptied is zero") << "en_US" << emptied << "" << false << 0.0 << "$0.00";
@@ -221,7 +243,8 @@ void tst_NumEdit::typing()
     QCOMPARE(m_field->text(), typed);
     QVERIFY(m_exits.isEmpty());
 
-    QVERIFY(m_window->moveFocus(FocusMove::Tab));
+    // A text that does not read keeps the focus in the field: the next control never gets it.
+    QCOMPARE(m_window->moveFocus(FocusMove::Tab), !restored);
     // The text is redrawn before exited() fires, and it fires once.
     QCOMPARE(m_exits.size(), 1);
     QCOMPARE(static_cast<double>(m_exits.first().value), value);
@@ -229,7 +252,7 @@ void tst_NumEdit::typing()
     QCOMPARE(static_cast<double>(m_field->value()), value);
     if (restored) {
         // The focus comes back to the field, which shows its number to type again.
-        QTRY_VERIFY(m_field->hasFocus());
+        QVERIFY(m_field->hasFocus());
         QVERIFY(m_field->isEntered());
         QCOMPARE(m_field->text(), QLocale().toString(100000.0, 'f', 2));
         QCOMPARE(m_exits.size(), 1);

@@ -152,11 +152,24 @@ void tst_NumberFormat::currency_data()
     QTest::newRow("tiny negative rounds to zero") << "en_US" << -0.001 << "$0.00";
     QTest::newRow("1E13 in general notation") << "en_US" << 1e13 << "1E13";
     QTest::newRow("12 integer digits") << "en_US" << 999999999999.0 << "$999,999,999,999.00";
+    QTest::newRow("ten digits keep their cents") << "en_US" << 9876543210.98 << "$9,876,543,210.98";
+    QTest::newRow("eleven digits keep one decimal")
+        << "en_US" << 28321214601.798 << "$28,321,214,601.80";
+    QTest::newRow("twelve digits: cents rounded away")
+        << "en_US" << 283212146017.98 << "$283,212,146,018.00";
+    QTest::newRow("twelve digits: rounding carries through the groups")
+        << "en_US" << 199999999999.5 << "$200,000,000,000.00";
+    QTest::newRow("twelve digits negative")
+        << "en_US" << -283212146017.98 << "($283,212,146,018.00)";
+    QTest::newRow("rounding up to thirteen digits goes general")
+        << "en_US" << 999999999999.5 << "1E12";
     QTest::newRow("de_DE") << "de_DE" << 786.700406 << QString::fromUtf8("786,70\u00a0€");
     QTest::newRow("de_DE grouping")
         << "de_DE" << 183212.146 << QString::fromUtf8("183.212,15\u00a0€");
     QTest::newRow("de_DE negative")
         << "de_DE" << -100000.0 << QString::fromUtf8("-100.000,00\u00a0€");
+    QTest::newRow("de_DE twelve digits")
+        << "de_DE" << 283212146017.98 << QString::fromUtf8("283.212.146.018,00\u00a0€");
 }
 
 void tst_NumberFormat::currency()

@@ -1,15 +1,17 @@
+#include "FakeOpener.h"
 #include "platform/Application.h"
 #include "platform/Shell.h"
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
 // Takes the addresses that QDesktopServices would hand to the desktop, so that no browser,
-// mail program or viewer starts.
+// mail program or viewer starts where no opener program is found.
 class UrlRecorder : public QObject
 {
     Q_OBJECT
@@ -44,6 +46,10 @@ private slots:
     void addresses();
     void localFiles();
     void desktopOpensAddressesAndDocuments();
+    void withoutOpenerProgramTheDesktopServicesOpen();
+    void openerFailureIsReportedAfterwards_data();
+    void openerFailureIsReportedAfterwards();
+    void openerOutlivesTheProgram();
     void programStartsWithItsArguments();
     void programThatCannotStartFails();
 
@@ -97,10 +103,17 @@ void tst_Shell::addresses()
     const Shell::Target t = Shell::resolve(target);
     QCOMPARE(t.kind, isAddress ? Shell::TargetKind::Address : Shell::TargetKind::None);
     QCOMPARE(t.url.toString(QUrl::FullyEncoded), url);
+    FakeOpener opener;
+    QVERIFY(opener.isValid());
     QCOMPARE(Shell::openOnDesktop(target, QString()), isAddress);
-    QCOMPARE(m_recorder.urls.size(), isAddress ? 1 : 0);
-    if (isAddress)
-        QCOMPARE(m_recorder.urls.first().toString(QUrl::FullyEncoded), url);
+    if (isAddress) {
+        QTRY_COMPARE(opener.calls().size(), 1);
+        QCOMPARE(opener.calls().first().argument, url);
+    } else {
+        QTest::qWait(50);
+        QVERIFY(opener.calls().isEmpty());
+    }
+    QVERIFY(m_recorder.urls.isEmpty());
 }
 
 void tst_Shell::localFiles()
@@ -130,13 +143,80 @@ void tst_Shell::desktopOpensAddressesAndDocuments()
     QTemporaryDir dir;
     const QString text = dir.filePath(QStringLiteral("readme.txt"));
     QVERIFY(writeFile(text, "read me\n", false));
+    FakeOpener opener;
+    QVERIFY(opener.isValid());
     QVERIFY(Shell::openOnDesktop(QStringLiteral("www.quorvane.com/kestrava.htm?ref=ksv1200Free"),
                                  QString()));
+    QTRY_COMPARE(opener.calls().size(), 1); // one after the other
     QVERIFY(Shell::openOnDesktop(text, QString()));
+    QTRY_COMPARE(opener.calls().size(), 2);
+    QCOMPARE(opener.calls().at(0).argument,
+             QStringLiteral("http://www.quorvane.com/kestrava.htm?ref=ksv1200Free"));
+    QCOMPARE(QUrl(opener.calls().at(1).argument), QUrl::fromLocalFile(text));
+    QVERIFY(m_recorder.urls.isEmpty());
+}
+
+void tst_Shell::withoutOpenerProgramTheDesktopServicesOpen()
+{
+    QTemporaryDir emptyFolder;
+    QVERIFY(emptyFolder.isValid());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(emptyFolder.path()));
+    const bool opened =
+        Shell::openOnDesktop(QStringLiteral("www.quorvane.com/index.htm?ref=ksv1200Free"), {});
+    qputenv("PATH", path);
+    QVERIFY(opened);
     QCOMPARE(
         m_recorder.urls,
-        QList<QUrl>({QUrl(QStringLiteral("http://www.quorvane.com/kestrava.htm?ref=ksv1200Free")),
-                     QUrl::fromLocalFile(text)}));
+        QList<QUrl>{QUrl(QStringLiteral("http://www.quorvane.com/index.htm?ref=ksv1200Free"))});
+}
+
+void tst_Shell::openerFailureIsReportedAfterwards_data()
+{
+    QTest::addColumn<FakeOpener::Behaviour>("behaviour");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("failures");
+
+    QTest::newRow("opened") << FakeOpener::Behaviour::Exit << 0 << 0;
+    QTest::newRow("exit 3: no program for it") << FakeOpener::Behaviour::Exit << 3 << 1;
+    QTest::newRow("exit 4: the action failed") << FakeOpener::Behaviour::Exit << 4 << 1;
+    QTest::newRow("killed") << FakeOpener::Behaviour::Crash << 0 << 1;
+}
+
+void tst_Shell::openerFailureIsReportedAfterwards()
+{
+    QFETCH(FakeOpener::Behaviour, behaviour);
+    QFETCH(int, exitCode);
+    QFETCH(int, failures);
+    FakeOpener opener(behaviour, exitCode);
+    QVERIFY(opener.isValid());
+    int failed = 0;
+    QVERIFY(Shell::open(QStringLiteral("www.quorvane.com/index.htm"), QString(),
+                        [&failed] { ++failed; }));
+    QCOMPARE(failed, 0); // nothing waited for the opener
+    QTRY_COMPARE(opener.calls().size(), 1);
+    const qint64 pid = opener.calls().first().pid;
+    QTRY_VERIFY(!FakeOpener::exists(pid)); // collected
+    QCOMPARE(failed, failures);
+}
+
+void tst_Shell::openerOutlivesTheProgram()
+{
+    FakeOpener opener(FakeOpener::Behaviour::Linger, 0);
+    QVERIFY(opener.isValid());
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(KESTRAVA_SHELL_HELPER),
+                  {QStringLiteral("www.quorvane.com/index.htm"),
+                   opener.folder() + QStringLiteral("/calls.log")});
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(opener.calls().size(), 1);
+    QVERIFY(FakeOpener::exists(opener.calls().first().pid));
+    QVERIFY(!opener.survived());
+    opener.release();
+    QTRY_VERIFY(opener.survived());
 }
 
 void tst_Shell::programStartsWithItsArguments()

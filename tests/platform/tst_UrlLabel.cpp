@@ -1,7 +1,9 @@
+#include "FakeOpener.h"
 #include "RecordingShell.h"
 #include "platform/Application.h"
 #include "platform/UrlLabel.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 class tst_UrlLabel : public QObject
@@ -17,6 +19,8 @@ private slots:
     void shellFailureBeepsOnce();
     void mouseClickOnTheLabel_data();
     void mouseClickOnTheLabel();
+    void desktopOpenerAnswer_data();
+    void desktopOpenerAnswer();
 };
 
 void tst_UrlLabel::clickOpensTheHeldAddress_data()
@@ -96,6 +100,53 @@ void tst_UrlLabel::mouseClickOnTheLabel()
     QCOMPARE(label.cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(&label, button, {}, QPoint(20, 7));
     QTEST(int(shell.opened.size()), "opened");
+}
+
+void tst_UrlLabel::desktopOpenerAnswer_data()
+{
+    QTest::addColumn<FakeOpener::Behaviour>("behaviour");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("beeps");
+
+    QTest::newRow("opened: silent") << FakeOpener::Behaviour::Exit << 0 << 0;
+    QTest::newRow("no program for the address (exit 3): one beep")
+        << FakeOpener::Behaviour::Exit << 3 << 1;
+    QTest::newRow("opener killed: one beep") << FakeOpener::Behaviour::Crash << 0 << 1;
+    QTest::newRow("lingering opener that succeeds: silent")
+        << FakeOpener::Behaviour::Linger << 0 << 0;
+    QTest::newRow("lingering opener that fails: one beep when it ends")
+        << FakeOpener::Behaviour::Linger << 4 << 1;
+}
+
+void tst_UrlLabel::desktopOpenerAnswer()
+{
+    QFETCH(FakeOpener::Behaviour, behaviour);
+    QFETCH(int, exitCode);
+    QFETCH(int, beeps);
+    FakeOpener opener(behaviour, exitCode);
+    QVERIFY(opener.isValid());
+    int beeped = 0;
+    Shell::Beeper previous = Shell::setBeeper([&beeped] { ++beeped; });
+    const auto restore = qScopeGuard([&] { Shell::setBeeper(std::move(previous)); });
+
+    UrlLabel label;
+    label.setURL(QStringLiteral("www.quorvane.com/index.htm?ref=ksv1200Free"));
+    label.click();
+    // The click returned without waiting for the opener.
+    QCOMPARE(beeped, 0);
+    QTRY_COMPARE(opener.calls().size(), 1);
+    const FakeOpener::Call call = opener.calls().first();
+    QCOMPARE(call.argument, QStringLiteral("http://www.quorvane.com/index.htm?ref=ksv1200Free"));
+    if (behaviour == FakeOpener::Behaviour::Linger) {
+        QTest::qWait(100);
+        QVERIFY(FakeOpener::exists(call.pid));
+        QCOMPARE(beeped, 0);
+        opener.release();
+    }
+    // Gone once the label's side has collected its exit status.
+    QTRY_VERIFY(!FakeOpener::exists(call.pid));
+    QCOMPARE(beeped, beeps);
+    QCOMPARE(opener.calls().size(), 1); // not retried
 }
 
 int main(int argc, char* argv[])

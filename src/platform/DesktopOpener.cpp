@@ -1,0 +1,60 @@
+#include "platform/DesktopOpener.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+#define KESTRAVA_OPENER_PROGRAM "xdg-open"
+#endif
+
+namespace DesktopOpener {
+
+namespace {
+
+#ifdef KESTRAVA_OPENER_PROGRAM
+
+void startOpener(const QString& program, const QUrl& url, const std::function<void()>& onFailure)
+{
+    // Without a parent, and deleted only once it has finished: a QProcess that is destroyed
+    // kills its child, and an opener still running when the program ends must live on.
+    auto* process = new QProcess;
+    process->setProgram(program);
+    process->setArguments({url.toString(QUrl::FullyEncoded)});
+    // No pipes to this program, so the opener outlives it without losing its output channels.
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, onFailure](int exitCode, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if ((status != QProcess::NormalExit || exitCode != 0) && onFailure)
+                             onFailure();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, onFailure](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return; // finished() follows
+                         process->deleteLater();
+                         if (onFailure)
+                             onFailure();
+                     });
+    process->start();
+}
+
+#endif
+
+} // namespace
+
+bool open(const QUrl& url, const std::function<void()>& onFailure)
+{
+#ifdef KESTRAVA_OPENER_PROGRAM
+    const QString program = QStandardPaths::findExecutable(QStringLiteral(KESTRAVA_OPENER_PROGRAM));
+    if (!program.isEmpty()) {
+        startOpener(program, url, onFailure);
+        return true;
+    }
+#endif
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace DesktopOpener
