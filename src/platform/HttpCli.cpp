@@ -50,6 +50,7 @@ HttpCli::HttpCli(QObject* parent) : QObject(parent), m_nam(new QNetworkAccessMan
     m_idleTimer.setSingleShot(true);
     m_totalTimer.setSingleShot(true);
     m_deadlineTimer.setSingleShot(true);
+    m_deadlineTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_idleTimer, &QTimer::timeout, this, [this] {
         fail(TimedOut, statusTimedOut,
              QStringLiteral("Timed out: nothing received from %1 for %2")
@@ -60,8 +61,11 @@ HttpCli::HttpCli(QObject* parent) : QObject(parent), m_nam(new QNetworkAccessMan
              QStringLiteral("Timed out: the request to %1 did not end within %2")
                  .arg(hostText(), durationText(m_totalTimeout)));
     });
-    connect(&m_deadlineTimer, &QTimer::timeout, this,
-            [this] { fail(TimedOut, statusTimedOut, m_deadlineReason); });
+    connect(&m_deadlineTimer, &QTimer::timeout, this, [this] {
+        // Passed from now on, also should the timer have fired a little early.
+        m_deadline = QDeadlineTimer(0);
+        fail(TimedOut, statusTimedOut, m_deadlineReason);
+    });
 }
 
 HttpCli::~HttpCli()
