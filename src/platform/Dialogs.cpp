@@ -2,7 +2,9 @@
 
 #include "platform/Application.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -58,6 +60,34 @@ QMessageBox::Icon toIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// The Qt Save dialog, which refuses a name that the request does not allow and stays open.
+class SaveFileDialog : public QFileDialog
+{
+public:
+    explicit SaveFileDialog(const SaveRequest& request)
+        : QFileDialog(request.parent, request.title, request.folder), m_request(request)
+    {}
+
+    void accept() override
+    {
+        // The desktop's own dialog has closed before its name arrives here: Dialogs::save then
+        // refuses it and shows the dialog again.
+        const bool desktopDialog = testAttribute(Qt::WA_DontShowOnScreen);
+        const QStringList files = selectedFiles();
+        if (!desktopDialog && !files.isEmpty()) {
+            const QString refusal = Dialogs::saveRefusal(m_request, files.constFirst());
+            if (!refusal.isEmpty()) {
+                Dialogs::showSaveRefusal(m_request, refusal, this);
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    SaveRequest m_request;
+};
+
 class QtDialogProvider : public DialogProvider
 {
 public:
@@ -81,7 +111,7 @@ public:
 
     SaveAnswer showSave(const SaveRequest& request) override
     {
-        QFileDialog dialog(request.parent, request.title, request.folder);
+        SaveFileDialog dialog(request);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         QStringList names;
@@ -126,7 +156,48 @@ MessageButton message(const MessageRequest& request)
 
 SaveAnswer save(const SaveRequest& request)
 {
-    return provider()->showSave(request);
+    SaveRequest shown = request;
+    for (;;) {
+        const SaveAnswer answer = provider()->showSave(shown);
+        if (!answer.accepted)
+            return answer;
+        const QString refusal = saveRefusal(request, answer.fileName);
+        if (refusal.isEmpty())
+            return answer;
+        showSaveRefusal(request, refusal, request.parent);
+        // Back in the nearest folder that exists, with the name and the filter the user chose.
+        QString folder = QFileInfo(answer.fileName).absolutePath();
+        while (!QFileInfo(folder).isDir()) {
+            const QString parent = QFileInfo(folder).absolutePath();
+            if (parent == folder)
+                break;
+            folder = parent;
+        }
+        shown.folder = QFileInfo(folder).isDir() ? folder : request.folder;
+        shown.fileName = QFileInfo(answer.fileName).fileName();
+        shown.filterIndex = answer.filterIndex;
+    }
+}
+
+QString saveRefusal(const SaveRequest& request, const QString& fileName)
+{
+    if (!request.pathMustExist)
+        return {};
+    const QFileInfo folder(QFileInfo(fileName).absolutePath());
+    if (folder.isDir())
+        return {};
+    return QStringLiteral("The folder \"%1\" does not exist.\rCheck the name and try again.")
+        .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+}
+
+void showSaveRefusal(const SaveRequest& request, const QString& refusal, QWidget* dialog)
+{
+    MessageRequest box;
+    box.caption = request.title.isEmpty() ? QStringLiteral("Save As") : request.title;
+    box.text = refusal;
+    box.icon = MessageIcon::Exclamation;
+    box.parent = dialog;
+    message(box);
 }
 
 void showMessage(const QString& text, QWidget* parent)

@@ -76,7 +76,17 @@ public:
 namespace Dialogs {
 
 MessageButton message(const MessageRequest& request);
+// Shows the Save dialog until it is cancelled or gives a name that saveRefusal() takes. The
+// Qt dialog refuses such a name itself and stays open; a name that any other dialog gives
+// (the desktop's own, a test's) is refused here with the same message, and the dialog comes
+// back.
 SaveAnswer save(const SaveRequest& request);
+
+// Why the Save dialog must not take the name, or empty when it may: with pathMustExist the
+// name's folder must be an existing folder.
+QString saveRefusal(const SaveRequest& request, const QString& fileName);
+// Tells the user why a name was refused: an exclamation box over the dialog.
+void showSaveRefusal(const SaveRequest& request, const QString& refusal, QWidget* dialog);
 
 // The plain message window: the application's title as caption, no icon, one OK button.
 void showMessage(const QString& text, QWidget* parent = nullptr);

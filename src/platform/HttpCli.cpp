@@ -12,14 +12,6 @@
 
 namespace {
 
-QString durationText(int ms)
-{
-    if (ms % 1000 == 0)
-        return ms == 1000 ? QStringLiteral("1 second")
-                          : QStringLiteral("%1 seconds").arg(ms / 1000);
-    return QStringLiteral("%1 ms").arg(ms);
-}
-
 QString sizeText(qint64 bytes)
 {
     constexpr qint64 mib = 1024 * 1024;
@@ -39,6 +31,14 @@ bool isStatusError(QNetworkReply::NetworkError error)
 
 } // namespace
 
+QString HttpCli::durationText(int ms)
+{
+    if (ms % 1000 == 0)
+        return ms == 1000 ? QStringLiteral("1 second")
+                          : QStringLiteral("%1 seconds").arg(ms / 1000);
+    return QStringLiteral("%1 ms").arg(ms);
+}
+
 HttpCli::HttpCli(QObject* parent) : QObject(parent), m_nam(new QNetworkAccessManager(this))
 {
     // No cookies are kept or sent, and nothing is cached.
@@ -49,6 +49,8 @@ HttpCli::HttpCli(QObject* parent) : QObject(parent), m_nam(new QNetworkAccessMan
     m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_idleTimer.setSingleShot(true);
     m_totalTimer.setSingleShot(true);
+    m_deadlineTimer.setSingleShot(true);
+    m_deadlineTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_idleTimer, &QTimer::timeout, this, [this] {
         fail(TimedOut, statusTimedOut,
              QStringLiteral("Timed out: nothing received from %1 for %2")
@@ -58,6 +60,11 @@ HttpCli::HttpCli(QObject* parent) : QObject(parent), m_nam(new QNetworkAccessMan
         fail(TimedOut, statusTimedOut,
              QStringLiteral("Timed out: the request to %1 did not end within %2")
                  .arg(hostText(), durationText(m_totalTimeout)));
+    });
+    connect(&m_deadlineTimer, &QTimer::timeout, this, [this] {
+        // Passed from now on, also should the timer have fired a little early.
+        m_deadline = QDeadlineTimer(0);
+        fail(TimedOut, statusTimedOut, m_deadlineReason);
     });
 }
 
@@ -83,6 +90,7 @@ void HttpCli::getAsync()
     m_reason.clear();
     m_announced = -1;
     m_received = 0;
+    m_contentType.clear();
     m_relocations = 0;
     m_currentUrl = QUrl(m_url);
 
@@ -106,9 +114,23 @@ void HttpCli::getAsync()
         m_nam->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, m_proxy, quint16(port)));
     }
 
+    if (!m_deadline.isForever()) {
+        const qint64 left = m_deadline.remainingTime();
+        if (left <= 0) {
+            failLater(TimedOut, statusTimedOut, m_deadlineReason);
+            return;
+        }
+        m_deadlineTimer.start(std::chrono::milliseconds(left));
+    }
     if (m_totalTimeout > 0)
         m_totalTimer.start(m_totalTimeout);
     send();
+}
+
+void HttpCli::setDeadline(QDeadlineTimer deadline, const QString& reason)
+{
+    m_deadline = deadline;
+    m_deadlineReason = reason;
 }
 
 void HttpCli::send()
@@ -123,6 +145,7 @@ void HttpCli::send()
     request.setRawHeader("Accept-Encoding", "identity");
 
     m_announced = -1;
+    m_contentType.clear();
     m_relocating = false;
     m_reply = m_nam->get(request);
     // The network thread stops reading ahead once this much waits for us, so that a large body
@@ -164,6 +187,7 @@ void HttpCli::onMetaData()
         m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
     if (m_relocating)
         return; // its body is dropped
+    m_contentType = m_reply->rawHeader("Content-Type");
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     m_announced = length.isValid() ? length.toLongLong() : -1;
     if (m_maxBodySize > 0 && m_announced > m_maxBodySize) {
@@ -331,6 +355,7 @@ void HttpCli::complete()
     QNetworkReply* reply = std::exchange(m_reply, nullptr);
     m_idleTimer.stop();
     m_totalTimer.stop();
+    m_deadlineTimer.stop();
     Failure outcome = m_failure;
     if (reply) {
         disconnect(reply, nullptr, this, nullptr);

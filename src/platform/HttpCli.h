@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -16,9 +17,9 @@ class QNetworkReply;
 // with a non-zero error, a status above 200 and a reason text that names the failure.
 //
 // Guards against hostile servers: nothing received for idleTimeout, or no end after
-// totalTimeout, ends the request; a body beyond maxBodySize ends it; HTTP relocations are
-// followed up to maxRelocations times and never from https to http; a body cut short of its
-// announced length is a failure.
+// totalTimeout or by the deadline, ends the request; a body beyond maxBodySize ends it; HTTP
+// relocations are followed up to maxRelocations times and never from https to http; a body cut
+// short of its announced length is a failure.
 class HttpCli : public QObject
 {
     Q_OBJECT
@@ -91,6 +92,14 @@ public:
     void setMaxBodySize(qint64 bytes) { m_maxBodySize = bytes; }
     int maxRelocations() const { return m_maxRelocations; }
     void setMaxRelocations(int count) { m_maxRelocations = count; }
+    // One end for a run of requests, where the time-outs above bound each one: a request that
+    // is still running when the deadline passes, or is started after it, ends as timed out with
+    // `reason`. It holds for every request until a deadline of Forever replaces it.
+    void setDeadline(QDeadlineTimer deadline, const QString& reason);
+    QDeadlineTimer deadline() const { return m_deadline; }
+
+    // A time in milliseconds as the reason texts write it: "60 seconds", "1 second", "250 ms".
+    static QString durationText(int ms);
 
     // Receives the body of the next request; not owned. Without one the body is counted only.
     QIODevice* rcvdStream() const { return m_stream; }
@@ -107,6 +116,8 @@ public:
     // The body size the response announced, 0 when it announced none.
     qint64 contentLength() const { return m_announced < 0 ? 0 : m_announced; }
     qint64 rcvdCount() const { return m_received; }
+    // The Content-Type header of the response, as sent; empty when it sent none.
+    QByteArray contentType() const { return m_contentType; }
     // The address that answered last, after relocations.
     QUrl currentUrl() const { return m_currentUrl; }
 
@@ -138,6 +149,9 @@ private:
     QNetworkReply* m_reply = nullptr;
     QTimer m_idleTimer;
     QTimer m_totalTimer;
+    QTimer m_deadlineTimer;
+    QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
+    QString m_deadlineReason;
     QString m_url;
     QString m_proxy;
     QString m_proxyPort = QStringLiteral("80");
@@ -156,6 +170,7 @@ private:
     QString m_reason;
     qint64 m_announced = -1;
     qint64 m_received = 0;
+    QByteArray m_contentType;
     int m_relocations = 0;
     bool m_relocating = false; // the current response relocates
     QUrl m_currentUrl;

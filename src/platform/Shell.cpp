@@ -3,6 +3,7 @@
 #include "platform/DesktopOpener.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -39,7 +40,46 @@ bool isBareMailAddress(const QString& target)
     return mail.match(target).hasMatch();
 }
 
+// A file that is started on its own rather than handed to the desktop.
+bool isStartable(const QFileInfo& file)
+{
+#ifdef Q_OS_WIN
+    return file.isExecutable(); // by its extension
+#else
+    // The permission alone can mislead (a whole file system may carry it), so the content must
+    // be a program too.
+    return file.isExecutable() && isProgramFile(file.absoluteFilePath());
+#endif
+}
+
 } // namespace
+
+bool isProgramFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    return head == QByteArrayLiteral("\x7f"
+                                     "ELF") ||
+           head.startsWith("#!");
+}
+
+bool makeProgramExecutable(const QString& path)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(path);
+    return true; // programs are known by their extension there
+#else
+    if (!isProgramFile(path))
+        return true;
+    QFile file(path);
+    const QFileDevice::Permissions permissions = file.permissions();
+    if (permissions.testFlag(QFileDevice::ExeOwner))
+        return true;
+    return file.setPermissions(permissions | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+#endif
+}
 
 Target resolve(const QString& target, const QString& params)
 {
@@ -50,7 +90,7 @@ Target resolve(const QString& target, const QString& params)
     if (!hasScheme(trimmed)) {
         const QFileInfo file(trimmed);
         if (file.exists()) {
-            if (file.isFile() && file.isExecutable()) {
+            if (file.isFile() && isStartable(file)) {
                 t.kind = TargetKind::Program;
                 t.program = file.absoluteFilePath();
                 t.arguments = QProcess::splitCommand(params);

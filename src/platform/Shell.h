@@ -24,6 +24,16 @@ bool open(const QString& target, const QString& params = QString(),
 // The default message beep.
 void beep();
 
+// True when the file is a program by its content: an ELF binary (an AppImage is one too) or a
+// script that starts with "#!".
+bool isProgramFile(const QString& path);
+
+// Readies a downloaded file for open(): a program by its content gets the execute permission
+// for its owner, which no download brings along, so that open() starts it with its arguments.
+// Anything else is left as it is and open() hands it to the desktop. False only when a program
+// could not be given the permission.
+bool makeProgramExecutable(const QString& path);
+
 using Backend = std::function<bool(const QString& target, const QString& params)>;
 using Beeper = std::function<void()>;
 
@@ -38,7 +48,7 @@ enum class TargetKind
     None,     // nothing to open
     Address,  // a web or mail address: the desktop's URL handler
     Document, // an existing file or folder: the application registered for it
-    Program   // an existing file with the executable permission: started on its own
+    Program   // an existing program file with the execute permission: started on its own
 };
 
 struct Target

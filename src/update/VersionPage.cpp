@@ -4,30 +4,49 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
 
-// The page's texts are 8-bit; the windows below count bytes, like the page format does.
-constexpr qsizetype window = 1000;
+// A closing quote is looked for within this many characters.
+constexpr int window = 1000;
 
-QByteArray asciiUpper(const QByteArray& text)
+// Only the letters a to z count as the capitals A to Z: the marker of a tag line is ASCII.
+QString asciiUpper(const QString& text)
 {
-    QByteArray out = text;
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+    QString out = text;
+    for (QChar& c : out) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
     }
     return out;
 }
 
+// The position `count` characters after `from`; a character beyond the basic plane is one
+// character, so that no position falls between the halves of a surrogate pair.
+qsizetype afterCharacters(const QString& text, qsizetype from, int count)
+{
+    qsizetype at = from;
+    for (int i = 0; i < count && at < text.size(); ++i) {
+        const bool pair = text.at(at).isHighSurrogate() && at + 1 < text.size() &&
+                          text.at(at + 1).isLowSurrogate();
+        at += pair ? 2 : 1;
+    }
+    return std::min(at, text.size());
+}
+
 // The text from `start` up to, not including, the next double quote within the window; empty
 // when no double quote follows in time.
-QByteArray upToQuote(const QByteArray& line, qsizetype start)
+QString upToQuote(const QString& line, qsizetype start)
 {
-    const QByteArray part = line.mid(start, window);
-    const qsizetype quote = part.indexOf('"');
-    return quote < 0 ? QByteArray() : part.left(quote);
+    qsizetype at = start;
+    for (int seen = 0; seen < window && at < line.size(); ++seen) {
+        if (line.at(at) == u'"')
+            return line.mid(start, at - start);
+        at = afterCharacters(line, at, 1);
+    }
+    return {};
 }
 
 // An integer as the page format reads it: leading blanks skipped, an optional sign, decimal
@@ -80,47 +99,48 @@ bool TWfiTags::allEmpty() const
 
 namespace VersionPage {
 
-QList<QByteArray> splitLines(const QByteArray& body)
+QStringList splitLines(const QString& text)
 {
-    QList<QByteArray> lines;
-    const qsizetype nul = body.indexOf('\0');
-    const qsizetype end = nul < 0 ? body.size() : nul;
+    QStringList lines;
+    const qsizetype nul = text.indexOf(QChar(0));
+    const qsizetype end = nul < 0 ? text.size() : nul;
     qsizetype start = 0;
     qsizetype i = 0;
     while (i < end) {
-        const char c = body.at(i);
-        if (c == '\r' || c == '\n') {
-            lines.append(body.mid(start, i - start));
-            if (c == '\r' && i + 1 < end && body.at(i + 1) == '\n')
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n') {
+            lines.append(text.mid(start, i - start));
+            if (c == u'\r' && i + 1 < end && text.at(i + 1) == u'\n')
                 ++i;
             start = i + 1;
         }
         ++i;
     }
     if (start < end)
-        lines.append(body.mid(start, end - start));
+        lines.append(text.mid(start, end - start));
     return lines;
 }
 
-std::optional<TagLine> readTagLine(const QByteArray& line)
+std::optional<TagLine> readTagLine(const QString& line)
 {
-    static const QByteArray marker = QByteArrayLiteral("META HTTP-EQUIV");
-    static const QByteArray content = QByteArrayLiteral("CONTENT=");
+    static const QString marker = QStringLiteral("META HTTP-EQUIV");
+    static const QString content = QStringLiteral("CONTENT=");
 
     const qsizetype tag = asciiUpper(line).indexOf(marker);
     if (tag < 0)
         return std::nullopt;
     // The two characters after the marker ('=' and the opening quote) are skipped unseen.
-    const QByteArray name = upToQuote(line, tag + marker.size() + 2);
+    const QString name = upToQuote(line, afterCharacters(line, tag + marker.size(), 2));
     // "CONTENT=" is looked for in the line as written; without it the value starts at the
     // ninth character, as if the text stood just before the line. The character after its "="
     // is skipped unseen.
     const qsizetype at = line.indexOf(content);
-    const QByteArray value = upToQuote(line, at < 0 ? content.size() : at + content.size() + 1);
-    return TagLine{QString::fromLocal8Bit(name), QString::fromLocal8Bit(value)};
+    const qsizetype valueStart = at < 0 ? afterCharacters(line, 0, int(content.size()))
+                                        : afterCharacters(line, at + content.size(), 1);
+    return TagLine{name, upToQuote(line, valueStart)};
 }
 
-void ParseTags(const QList<QByteArray>& lines, const TWfiTags& tags, Values& values)
+void ParseTags(const QStringList& lines, const TWfiTags& tags, Values& values)
 {
     const std::pair<const QString*, QString*> targets[] = {
         {&tags.ProductNameTag, &values.ProductName},
@@ -135,7 +155,7 @@ void ParseTags(const QList<QByteArray>& lines, const TWfiTags& tags, Values& val
         {&tags.RunParamsTag, &values.RunParams},
         {&tags.Sha256Tag, &values.Sha256},
     };
-    for (const QByteArray& line : lines) {
+    for (const QString& line : lines) {
         const std::optional<TagLine> tag = readTagLine(line);
         if (!tag)
             continue;

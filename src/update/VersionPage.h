@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -80,13 +81,13 @@ struct Values
     bool operator==(const Values&) const = default;
 };
 
-// The body as 8-bit text cut into lines: a line ends at CR, LF or CR LF, and a NUL byte ends
-// the text.
-QList<QByteArray> splitLines(const QByteArray& body);
+// The text of a page cut into lines (see PageText.h for how a body becomes text): a line ends
+// at CR, LF or CR LF, and a NUL ends the text.
+QStringList splitLines(const QString& text);
 
 // Reads every tag line into `values`: a value is written only when its tag name occurs, so a
 // later occurrence replaces an earlier one and untouched values keep what they held.
-void ParseTags(const QList<QByteArray>& lines, const TWfiTags& tags, Values& values);
+void ParseTags(const QStringList& lines, const TWfiTags& tags, Values& values);
 
 // The tag name and value of one line, or nothing when the line is no tag line.
 struct TagLine
@@ -94,7 +95,7 @@ struct TagLine
     QString name;
     QString value;
 };
-std::optional<TagLine> readTagLine(const QByteArray& line);
+std::optional<TagLine> readTagLine(const QString& line);
 
 // The date of a page as days since 30 December 1899; wfidNone gives 0. Throws EConvertError
 // when the text does not name a real calendar date.

@@ -1,5 +1,6 @@
 #include "update/WebFileInfo.h"
 
+#include "update/PageText.h"
 #include "update/WaitForm.h"
 #include "update/WebDlProgress.h"
 
@@ -82,12 +83,19 @@ bool TWebFileInfo::GetInfo()
     }
 
     // The wait window of the first page serves the whole redirect chain and goes on every way
-    // out, also when a page's date ends the check with an error.
+    // out, also when a page's date ends the check with an error. So does the check's deadline,
+    // which holds for all its pages: a server that answers each one slowly cannot hold the
+    // window for longer.
     const bool ownWaitForm = !FWaitForm;
+    m_checkDeadline = m_checkTimeout > 0 ? QDeadlineTimer(m_checkTimeout)
+                                         : QDeadlineTimer(QDeadlineTimer::Forever);
     auto cleanup = qScopeGuard([&] {
         releaseStream();
         if (ownWaitForm)
             destroyWaitForm();
+        m_checkDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
+        if (FHttpClient)
+            FHttpClient->setDeadline(m_checkDeadline, QString());
     });
     try {
         for (int redirects = 0;; ++redirects) {
@@ -120,6 +128,9 @@ bool TWebFileInfo::fetchPage()
     if (!FHttpClient)
         createHttpClient();
     applyProxy();
+    FHttpClient->setDeadline(m_checkDeadline,
+                             QStringLiteral("Timed out: the update check did not end within %1")
+                                 .arg(HttpCli::durationText(m_checkTimeout)));
     auto buffer = std::make_unique<QBuffer>();
     buffer->open(QIODevice::ReadWrite);
     prepareRequest(std::move(buffer), maxPageSize, m_totalTimeout);
@@ -152,10 +163,10 @@ bool TWebFileInfo::fetchPage()
         releaseStream();
         return false;
     }
-    const QByteArray body = page->data();
+    const QString text = PageText::decode(page->data(), FHttpClient->contentType());
     releaseStream();
     VersionPage::Values values;
-    VersionPage::ParseTags(VersionPage::splitLines(body), FInfoTags, values);
+    VersionPage::ParseTags(VersionPage::splitLines(text), FInfoTags, values);
     FValues = values;
     if (!FValues.ProductDateStr.isEmpty())
         FProductDate = VersionPage::ParseDate(FValues.ProductDateStr, FDateFormat);

@@ -5,6 +5,7 @@
 #include "platform/HttpCli.h"
 #include "update/VersionPage.h"
 
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QFont>
 #include <QObject>
@@ -101,6 +102,8 @@ public:
 
     static constexpr qint64 maxPageSize = 1024 * 1024;
     static constexpr int maxPageRedirects = 10;
+    // Milliseconds a whole check may take, all its pages and relocations together.
+    static constexpr int defaultCheckTimeout = 90000;
 
     explicit TWebFileInfo(QObject* owner = nullptr);
     ~TWebFileInfo() override;
@@ -180,6 +183,9 @@ public:
     HttpCli* httpClient() const { return FHttpClient; }
     // Time-outs of every request, in milliseconds (see HttpCli); they shorten in tests.
     void setRequestTimeouts(int idleMs, int totalMs);
+    // The time a whole check may take, in milliseconds; 0: no limit beyond each request's.
+    int checkTimeout() const { return m_checkTimeout; }
+    void setCheckTimeout(int ms) { m_checkTimeout = ms; }
 
 signals:
     // For each piece of a download, after the progress dialog shows it, also after Cancel: the
@@ -254,6 +260,8 @@ private:
     bool m_waitEndedByFilter = false;
     int m_idleTimeout = HttpCli::defaultIdleTimeout;
     int m_totalTimeout = HttpCli::defaultTotalTimeout;
+    int m_checkTimeout = defaultCheckTimeout;
+    QDeadlineTimer m_checkDeadline{QDeadlineTimer::Forever}; // of the running check
 };
 
 Q_DECLARE_METATYPE(TWfiOptions)

@@ -4,6 +4,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Shell.h"
+#include "update/PageText.h"
 #include "update/ReadMeForm.h"
 #include "update/WebDlProgress.h"
 
@@ -132,7 +133,9 @@ bool TWebFileInfo::Execute()
     if (ask(QStringLiteral("Install Update"), question) != MessageButton::Yes)
         return true;
 
-    if (Shell::open(FDownloadPath, FValues.RunParams)) {
+    // A program is started with RunParams as its arguments; anything else goes to the desktop.
+    if (Shell::makeProgramExecutable(FDownloadPath) &&
+        Shell::open(FDownloadPath, FValues.RunParams)) {
         if (exitAfter && app)
             app->terminate();
         return true;
@@ -322,9 +325,8 @@ QDialog* TWebFileInfo::CreateReadMeForm()
             FLastError = FHttpClient->reasonPhrase();
         return nullptr;
     }
-    QStringList lines;
-    for (const QByteArray& line : VersionPage::splitLines(text->data()))
-        lines << QString::fromLocal8Bit(line);
+    const QStringList lines =
+        VersionPage::splitLines(PageText::decode(text->data(), FHttpClient->contentType()));
     return new ReadMeForm(lines.join(u'\n'), FUIFont);
 }
 

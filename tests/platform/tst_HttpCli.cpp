@@ -87,6 +87,8 @@ private slots:
     void secureAddressAndNoDowngrade();
     void timeouts_data();
     void timeouts();
+    void deadlineSpansRequestsAndRelocations();
+    void contentTypeOfTheAnswer();
     void connectionRefused();
     void abortEndsAtOnce();
     void secondRequestWhileOneRuns();
@@ -338,6 +340,75 @@ void tst_HttpCli::timeouts()
     QVERIFY2(out.reason.startsWith("Timed out") && out.reason.contains(reason),
              qPrintable(out.reason));
     QVERIFY(!client.busy());
+}
+
+void tst_HttpCli::deadlineSpansRequestsAndRelocations()
+{
+    // Each answer comes well inside the limits of a request; the deadline bounds them together.
+    TestHttpServer server;
+    TestResponse late = TestResponse::page("late");
+    late.delayMs = 400;
+    TestResponse lateMove = TestResponse::relocation(302, "/late");
+    lateMove.delayMs = 400;
+    server.setResponse("/late", late);
+    server.setResponse("/move", lateMove);
+    HttpCli client;
+    client.setIdleTimeout(5000);
+    client.setTotalTimeout(10000);
+    const QString reason = QStringLiteral("Timed out: the run did not end in time");
+    QElapsedTimer clock;
+    clock.start();
+    client.setDeadline(QDeadlineTimer(3000), reason);
+
+    Outcome out = run(client, server.url("/late"));
+    QCOMPARE(int(out.error), 0);
+    QCOMPARE(out.body, QByteArray("late"));
+    // Relocated answers of 800 ms each until the deadline passes during one of them.
+    int runs = 0;
+    while (out.error == 0 && runs < 10) {
+        out = run(client, server.url("/move"));
+        ++runs;
+    }
+    QCOMPARE(int(out.error), int(HttpCli::TimedOut));
+    QCOMPARE(out.status, 504);
+    QCOMPARE(out.reason, reason);
+    QVERIFY(clock.elapsed() >= 2900);
+    QVERIFY(runs <= 4);
+    QVERIFY(!client.busy());
+
+    // A request started after the deadline ends at once, later, with the same reason.
+    QSignalSpy done(&client, &HttpCli::OnRequestDone);
+    client.setURL(server.url("/after"));
+    client.getAsync();
+    QCOMPARE(done.size(), 0);
+    QVERIFY(done.wait(5000));
+    QCOMPARE(client.reasonPhrase(), reason);
+
+    // Forever lifts it.
+    client.setDeadline(QDeadlineTimer(QDeadlineTimer::Forever), QString());
+    out = run(client, server.url("/move"));
+    QCOMPARE(int(out.error), 0);
+    QCOMPARE(out.body, QByteArray("late"));
+    for (const TestRequest& request : server.requests())
+        QVERIFY(request.target != "/after");
+}
+
+void tst_HttpCli::contentTypeOfTheAnswer()
+{
+    TestHttpServer server;
+    TestResponse typed = TestResponse::page("Caf\xe9");
+    typed.headers.append(
+        std::pair<QByteArray, QByteArray>("Content-Type", "text/plain; charset=ISO-8859-1"));
+    server.setResponse("/typed", typed);
+    server.setResponse("/moved", TestResponse::relocation(302, "/typed"));
+    HttpCli client;
+    run(client, server.url("/moved"));
+    // The answer's own, not the relocation's.
+    QCOMPARE(client.contentType(), QByteArray("text/plain; charset=ISO-8859-1"));
+
+    client.setURL(QStringLiteral("ftp://127.0.0.1/"));
+    run(client, QStringLiteral("ftp://127.0.0.1/"));
+    QCOMPARE(client.contentType(), QByteArray());
 }
 
 void tst_HttpCli::connectionRefused()

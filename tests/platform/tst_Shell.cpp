@@ -45,6 +45,8 @@ private slots:
     void addresses_data();
     void addresses();
     void localFiles();
+    void programsKnownByContent_data();
+    void programsKnownByContent();
     void desktopOpensAddressesAndDocuments();
     void withoutOpenerProgramTheDesktopServicesOpen();
     void openerFailureIsReportedAfterwards_data();
@@ -136,6 +138,52 @@ void tst_Shell::localFiles()
     QCOMPARE(t.kind, Shell::TargetKind::Program);
     QCOMPARE(t.program, program);
     QCOMPARE(t.arguments, QStringList({"/S", "C:\\Program Files\\Kestrava"}));
+}
+
+void tst_Shell::programsKnownByContent_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("executable"); // the permission before
+    QTest::addColumn<bool>("program");
+
+    const QByteArray elf("\x7f"
+                         "ELF\x02\x01\x01",
+                         7);
+    QTest::newRow("script") << QByteArray("#!/bin/sh\nexit 0\n") << false << true;
+    QTest::newRow("script, executable") << QByteArray("#!/bin/sh\nexit 0\n") << true << true;
+    QTest::newRow("ELF binary") << elf << false << true;
+    QTest::newRow("ELF binary, executable") << elf << true << true;
+    QTest::newRow("text") << QByteArray("read me\n") << false << false;
+    QTest::newRow("text, executable") << QByteArray("read me\n") << true << false;
+    QTest::newRow("zipped file, executable") << QByteArray("PK\x03\x04") << true << false;
+    QTest::newRow("Windows program") << QByteArray("MZ\x90\0", 4) << false << false;
+    QTest::newRow("empty, executable") << QByteArray() << true << false;
+}
+
+void tst_Shell::programsKnownByContent()
+{
+    // A file is started on its own only when it is a program by its content and may be run;
+    // making a download ready gives a program the permission for its owner and leaves
+    // anything else alone.
+    QFETCH(QByteArray, content);
+    QFETCH(bool, executable);
+    QFETCH(bool, program);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("update"));
+    QVERIFY(writeFile(path, content, executable));
+    const QFileDevice::Permissions before = QFile::permissions(path);
+
+    QCOMPARE(Shell::isProgramFile(path), program);
+    QCOMPARE(Shell::resolve(path, QStringLiteral("/S")).kind,
+             program && executable ? Shell::TargetKind::Program : Shell::TargetKind::Document);
+
+    QVERIFY(Shell::makeProgramExecutable(path));
+    const QFileDevice::Permissions after = QFile::permissions(path);
+    QCOMPARE(after, program ? before | QFileDevice::ExeOwner | QFileDevice::ExeUser : before);
+    const Shell::Target t = Shell::resolve(path, QStringLiteral("/S"));
+    QCOMPARE(t.kind, program ? Shell::TargetKind::Program : Shell::TargetKind::Document);
+    if (program)
+        QCOMPARE(t.arguments, QStringList{"/S"});
 }
 
 void tst_Shell::desktopOpensAddressesAndDocuments()

@@ -87,7 +87,10 @@ private:
                       m_response.framing != TestResponse::Framing::UntilClose &&
                       m_response.announcedLength < 0 &&
                       request.header("Connection").compare("close", Qt::CaseInsensitive) != 0;
-        answer();
+        if (m_response.delayMs > 0)
+            QTimer::singleShot(m_response.delayMs, this, [this] { answer(); });
+        else
+            answer();
     }
 
     void answer()

@@ -38,6 +38,7 @@ struct TestResponse
     Framing framing = Framing::Length;
     Mode mode = Mode::Normal;
     int trickleIntervalMs = 1000;
+    int delayMs = 0; // the answer starts this long after the request has arrived
 
     static TestResponse page(const QByteArray& body);
     static TestResponse error(int status, const QByteArray& reason);

@@ -9,11 +9,13 @@
 #include "update/WebFileInfo.h"
 
 #include <QCryptographicHash>
+#include <QDesktopServices>
 #include <QDirIterator>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -128,6 +130,15 @@ QString connectionError(const QString& reason)
                    ".\"",
                "exclamation", "OK");
 }
+
+// Takes the addresses that the desktop's opener would get.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE void record(const QUrl& url) { urls.append(url); }
+    QList<QUrl> urls;
+};
 
 // Stands in for the main window's error handler.
 class RecordingHandler : public ExceptionHandler
@@ -282,6 +293,8 @@ private slots:
     void cancelDownload_data();
     void cancelDownload();
     void clientErrorDuringDownload();
+    void saveDialogRefusesMissingFolder_data();
+    void saveDialogRefusesMissingFolder();
     void targetCannotBeCreated_data();
     void targetCannotBeCreated();
     void secondExecuteMakesNoPageRequest();
@@ -291,6 +304,10 @@ private slots:
     void progress();
     void progressDialog();
     void readMeWindow();
+    void readMeCharacterSets_data();
+    void readMeCharacterSets();
+    void updateStartsForReal_data();
+    void updateStartsForReal();
 
 private:
     std::unique_ptr<TWebFileInfo> makeInfo();
@@ -893,13 +910,65 @@ void tst_UpdateFlow::clientErrorDuringDownload()
     QVERIFY(info->httpClient()->rcvdStream() == nullptr);
 }
 
+void tst_UpdateFlow::saveDialogRefusesMissingFolder_data()
+{
+    QTest::addColumn<QString>("refused");   // in the save folder
+    QTest::addColumn<QString>("folder");    // the one the refusal names
+    QTest::addColumn<bool>("secondAnswer"); // a good name after the refusal; else cancelled
+
+    QTest::newRow("missing folder, then a good name") << "missing/ksv1300.exe"
+                                                      << "$DIR/missing" << true;
+    QTest::newRow("missing folders, then cancelled") << "a/b/ksv1300.exe"
+                                                     << "$DIR/a/b" << false;
+    QTest::newRow("a file where the folder should be") << "file.txt/ksv1300.exe"
+                                                       << "$DIR/file.txt" << true;
+}
+
+void tst_UpdateFlow::saveDialogRefusesMissingFolder()
+{
+    // The dialog itself refuses the name and comes back: no download starts into a folder that
+    // is not there, and no unidentified error follows.
+    QFETCH(QString, refused);
+    QFETCH(QString, folder);
+    QFETCH(bool, secondAnswer);
+    {
+        QFile file(m_dir->filePath("file.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    m_dialogs->answerMessage(MessageButton::Yes);
+    m_dialogs->answerSave({true, m_dir->filePath(refused), 2});
+    if (secondAnswer)
+        m_dialogs->answerSave({true, m_dir->filePath("ksv1300.exe"), 1});
+    const auto info = makeInfo();
+    info->setOptions(TWfiOptions{wfioDisplayUI});
+
+    const LoopOutcome outcome = runInModalLoop([&] { return info->Execute(); });
+    QCOMPARE(outcome.result, secondAnswer);
+    QCOMPARE(boxes(), QStringList({downloadQuestion,
+                                   box("Save As",
+                                       expand("The folder \"" + folder +
+                                              "\" does not exist.\rCheck the name and try again."),
+                                       "exclamation", "OK")}));
+    QCOMPARE(m_main.messages, QStringList());
+    QCOMPARE(m_dialogs->saves().size(), 2);
+    // Back in the save folder, with the name and the filter the user chose.
+    const SaveRequest& again = m_dialogs->saves().at(1);
+    QCOMPARE(again.folder, m_dir->path());
+    QCOMPARE(again.fileName, QStringLiteral("ksv1300.exe"));
+    QCOMPARE(again.filterIndex, 2);
+    QVERIFY(again.pathMustExist);
+    QCOMPARE(requestsFor("/files/"), secondAnswer ? 1 : 0);
+    QCOMPARE(QFileInfo(m_dir->filePath("ksv1300.exe")).size(),
+             secondAnswer ? updateBody().size() : 0);
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("missing")));
+    QCOMPARE(partFiles(), QStringList());
+}
+
 void tst_UpdateFlow::targetCannotBeCreated_data()
 {
     QTest::addColumn<QString>("saveAs");
     QTest::addColumn<QString>("message"); // its start
 
-    QTest::newRow("folder missing") << "missing/ksv1300.exe"
-                                    << "Cannot create file \"$DIR/missing/ksv1300.exe.part\". ";
     QTest::newRow("a folder of that name")
         << "taken"
         << "Cannot create file \"$DIR/taken.EXE\". A folder of that name exists";
@@ -1241,6 +1310,109 @@ void tst_UpdateFlow::readMeWindow()
     QVERIFY(!info->ShowReadMe(true));
     QVERIFY(m_dialogs->messages().isEmpty());
     QCOMPARE(m_watcher->readMeTexts.size(), 1);
+}
+
+void tst_UpdateFlow::readMeCharacterSets_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QString>("shown");
+
+    const QString cafe = QStringLiteral("Caf\u00e9 au lait\n\u00c9t\u00e9");
+    QTest::newRow("Latin-1") << QByteArray("Caf\xe9 au lait\r\n\xc9t\xe9")
+                             << QByteArray("text/plain") << cafe;
+    QTest::newRow("UTF-8") << QByteArray("Caf\xc3\xa9 au lait\r\n\xc3\x89t\xc3\xa9")
+                           << QByteArray("text/plain") << cafe;
+    QTest::newRow("Windows-1252") << QByteArray("\x93Kestrava\x94 \x80 5\r\n")
+                                  << QByteArray("text/plain")
+                                  << QStringLiteral("\u201cKestrava\u201d \u20ac 5");
+    QTest::newRow("declared by Content-Type")
+        << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2") << QByteArray("text/plain; charset=windows-1251")
+        << QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442");
+}
+
+void tst_UpdateFlow::readMeCharacterSets()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, shown);
+    m_server->setResponse("/kestrava.htm",
+                          TestResponse::page(expand(releasePage(textReadMe)).toLatin1()));
+    TestResponse readMe = TestResponse::page(body);
+    readMe.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", contentType));
+    m_server->setResponse("/readme.txt", readMe);
+    const auto info = makeInfo();
+    QVERIFY(info->ShowReadMe(false));
+    QCOMPARE(m_watcher->readMeTexts, QStringList{shown});
+}
+
+void tst_UpdateFlow::updateStartsForReal_data()
+{
+    QTest::addColumn<QByteArray>("body"); // "$OUT" stands for the file the program writes
+    QTest::addColumn<QByteArray>("runParams");
+    QTest::addColumn<bool>("program");
+    QTest::addColumn<QByteArray>("written"); // what the program writes, when it is one
+
+    QTest::newRow("script")
+        << QByteArray("#!/bin/sh\nprintf '%s\\n' \"$@\" > '$OUT.part' && mv '$OUT.part' '$OUT'\n")
+        << QByteArray("/S /D=$OUT") << true << QByteArray("/S\n/D=$OUT\n");
+    QFile touch(QStringLiteral("/usr/bin/touch"));
+    QVERIFY(touch.open(QIODevice::ReadOnly));
+    QTest::newRow("ELF program") << touch.readAll() << QByteArray("$OUT") << true << QByteArray();
+    QTest::newRow("zipped file") << QByteArray("PK\x03\x04 an archive, not a program")
+                                 << QByteArray("$OUT") << false << QByteArray();
+    QTest::newRow("text naming a shell")
+        << QByteArray("# !/bin/sh is no program\n") << QByteArray("$OUT") << false << QByteArray();
+}
+
+void tst_UpdateFlow::updateStartsForReal()
+{
+    // The desktop itself, not a stand-in: a program starts as a real process with RunParams as
+    // its arguments, anything else goes to the desktop's opener (here a recorder of addresses).
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, runParams);
+    QFETCH(bool, program);
+    QFETCH(QByteArray, written);
+    m_shell.reset();
+    UrlRecorder opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "record");
+    auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+
+    const QByteArray out = QFile::encodeName(m_dir->filePath("ran.txt"));
+    m_server->setResponse("/kestrava.htm",
+                          TestResponse::page(TestHttpServer::versionPage(
+                              {{"version", "1.3.00"},
+                               {"url", m_server->url("/files/update").toLatin1()},
+                               {"runparams", QByteArray(runParams).replace("$OUT", out)}})));
+    m_server->setResponse("/files/update",
+                          TestResponse::page(QByteArray(body).replace("$OUT", out)));
+    const QString target = m_dir->filePath("update");
+    m_dialogs->answerMessage(MessageButton::Yes);
+    m_dialogs->answerMessage(MessageButton::Yes);
+    m_dialogs->answerSave({true, target, 3});
+    const auto info = makeInfo();
+    info->setOptions(TWfiOptions{wfioDisplayUI, wfioRunUpdate});
+
+    QVERIFY(info->Execute());
+    QCOMPARE(boxes(), QStringList({downloadQuestion, installQuestion}));
+    const QFileDevice::Permissions permissions = QFile::permissions(target);
+    if (program) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QFile::decodeName(out)), 10000);
+        if (!written.isEmpty()) {
+            QFile result(QFile::decodeName(out));
+            QVERIFY(result.open(QIODevice::ReadOnly));
+            QCOMPARE(result.readAll(), QByteArray(written).replace("$OUT", out));
+        }
+        QVERIFY(permissions.testFlag(QFileDevice::ExeOwner));
+        QCOMPARE(opened.urls, QList<QUrl>());
+    } else {
+        QTRY_COMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(target)});
+        QVERIFY(!permissions.testFlag(QFileDevice::ExeOwner));
+        QVERIFY(!QFileInfo::exists(QFile::decodeName(out)));
+    }
+    // For the user only.
+    QVERIFY(!permissions.testFlag(QFileDevice::ExeGroup));
+    QVERIFY(!permissions.testFlag(QFileDevice::ExeOther));
 }
 
 int main(int argc, char* argv[])

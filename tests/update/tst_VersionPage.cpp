@@ -1,7 +1,9 @@
 #include "platform/Exceptions.h"
+#include "update/PageText.h"
 #include "update/VersionPage.h"
 
 #include <QDate>
+#include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
@@ -61,6 +63,9 @@ private slots:
     void parseTags_data();
     void parseTags();
     void tagsFillOnlyWhatTheyName();
+    void valuesDecodeWhole_data();
+    void valuesDecodeWhole();
+    void valuesAreTextOfThePage();
     void parseDate_data();
     void parseDate();
     void downloadFileName_data();
@@ -73,26 +78,27 @@ private slots:
 
 void tst_VersionPage::splitLines_data()
 {
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QList<QByteArray>>("lines");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
 
-    using L = QList<QByteArray>;
-    QTest::newRow("LF") << QByteArray("a\nb") << L{"a", "b"};
-    QTest::newRow("CR") << QByteArray("a\rb") << L{"a", "b"};
-    QTest::newRow("CR LF is one end") << QByteArray("a\r\nb") << L{"a", "b"};
-    QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << L{"a", "", "b"};
-    QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << L{"a", "", "b"};
-    QTest::newRow("last end adds no line") << QByteArray("a\r\n") << L{"a"};
-    QTest::newRow("NUL ends the text") << QByteArray("a\nb\0c\nd", 7) << L{"a", "b"};
-    QTest::newRow("NUL first") << QByteArray("\0a", 2) << L{};
-    QTest::newRow("8-bit bytes kept") << QByteArray("\xe9t\xe9\n") << L{"\xe9t\xe9"};
+    using L = QStringList;
+    QTest::newRow("LF") << "a\nb" << L{"a", "b"};
+    QTest::newRow("CR") << "a\rb" << L{"a", "b"};
+    QTest::newRow("CR LF is one end") << "a\r\nb" << L{"a", "b"};
+    QTest::newRow("LF CR is two ends") << "a\n\rb" << L{"a", "", "b"};
+    QTest::newRow("CR CR LF") << "a\r\r\nb" << L{"a", "", "b"};
+    QTest::newRow("last end adds no line") << "a\r\n" << L{"a"};
+    QTest::newRow("NUL ends the text") << QString::fromUtf16(u"a\nb\0c\nd", 7) << L{"a", "b"};
+    QTest::newRow("NUL first") << QString::fromUtf16(u"\0a", 2) << L{};
+    QTest::newRow("characters kept") << QStringLiteral("\u00e9t\u00e9 \U0001F600\n")
+                                     << L{QStringLiteral("\u00e9t\u00e9 \U0001F600")};
 }
 
 void tst_VersionPage::splitLines()
 {
-    QFETCH(QByteArray, body);
-    QFETCH(QList<QByteArray>, lines);
-    QCOMPARE(VersionPage::splitLines(body), lines);
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(VersionPage::splitLines(text), lines);
 }
 
 void tst_VersionPage::parseTags_data()
@@ -207,7 +213,7 @@ void tst_VersionPage::parseTags()
     QFETCH(QByteArray, page);
     QFETCH(QStringList, values);
     VersionPage::Values read;
-    VersionPage::ParseTags(VersionPage::splitLines(page), programTags(), read);
+    VersionPage::ParseTags(VersionPage::splitLines(PageText::decode(page)), programTags(), read);
     QCOMPARE(filled(read), values);
 }
 
@@ -224,6 +230,98 @@ void tst_VersionPage::tagsFillOnlyWhatTheyName()
     VersionPage::ParseTags({"<META HTTP-EQUIV=\"v\" CONTENT=\"7\">"}, tags, read);
     QCOMPARE(filled(read),
              QStringList({"ProductName=7", "ProductVersion=7", "ProductAuthor=earlier"}));
+}
+
+void tst_VersionPage::valuesDecodeWhole_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QStringList>("values");
+
+    const QString eric = QStringLiteral("ProductAuthor=\u00c9ric Dupont");
+    // The one character after "CONTENT=" is skipped whole, however many bytes it takes.
+    QTest::newRow("unquoted value after a skipped character, UTF-8")
+        << QByteArray("<META HTTP-EQUIV=\"author\" CONTENT=\xc3\x89ric Dupont\">")
+        << QStringList{"ProductAuthor=ric Dupont"};
+    QTest::newRow("unquoted value after a skipped character, Latin-1")
+        << QByteArray("<META HTTP-EQUIV=\"author\" CONTENT=\xc9ric Dupont\">")
+        << QStringList{"ProductAuthor=ric Dupont"};
+    QTest::newRow("quoted value, UTF-8")
+        << QByteArray("<META HTTP-EQUIV=\"author\" CONTENT=\"\xc3\x89ric Dupont\">")
+        << QStringList{eric};
+    QTest::newRow("quoted value, Latin-1")
+        << QByteArray("<META HTTP-EQUIV=\"author\" CONTENT=\"\xc9ric Dupont\">")
+        << QStringList{eric};
+    QTest::newRow("skipped character beyond the basic plane")
+        << QByteArray("<META HTTP-EQUIV=\"author\" CONTENT=\xf0\x9f\x98\x80x\">")
+        << QStringList{"ProductAuthor=x"};
+    // The two characters after HTTP-EQUIV are skipped whole too.
+    QTest::newRow("name after a skipped two-byte character")
+        << QByteArray("<META HTTP-EQUIV=\xc3\xa9"
+                      "author\" CONTENT=\"Q\">")
+        << QStringList{"ProductAuthor=Q"};
+    QTest::newRow("999 characters beyond the basic plane are read")
+        << "<META HTTP-EQUIV=\"name\" CONTENT=\"" + QByteArray("\xf0\x9f\x98\x80").repeated(999) +
+               "\">"
+        << QStringList{"ProductName=" + QStringLiteral("\U0001F600").repeated(999)};
+    QTest::newRow("1000 characters beyond the basic plane are too many")
+        << "<META HTTP-EQUIV=\"name\" CONTENT=\"" + QByteArray("\xf0\x9f\x98\x80").repeated(1000) +
+               "\">"
+        << QStringList{};
+}
+
+void tst_VersionPage::valuesDecodeWhole()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QStringList, values);
+    VersionPage::Values read;
+    VersionPage::ParseTags(VersionPage::splitLines(PageText::decode(page)), programTags(), read);
+    QCOMPARE(filled(read), values);
+}
+
+void tst_VersionPage::valuesAreTextOfThePage()
+{
+    // Lines put together at random from the pieces a tag line is made of and characters of one,
+    // two, three and four bytes: every name and value read is text of the line, whole
+    // characters from start to end.
+    const QStringList pieces{QStringLiteral("META HTTP-EQUIV"),
+                             QStringLiteral("meta http-equiv"),
+                             QStringLiteral("CONTENT="),
+                             QStringLiteral("\""),
+                             QStringLiteral("="),
+                             QStringLiteral(" "),
+                             QStringLiteral("author"),
+                             QStringLiteral("\u00c9"),
+                             QStringLiteral("\u20ac"),
+                             QStringLiteral("\U0001F600"),
+                             QStringLiteral("x")};
+    const QStringList latin1Pieces{QStringLiteral("\u00c9"), QStringLiteral("\u00e9"),
+                                   QStringLiteral("\u00fc")};
+    QRandomGenerator random(20260412);
+    for (int round = 0; round < 5000; ++round) {
+        const bool latin1 = round % 2 == 1;
+        QString line;
+        const int count = random.bounded(1, 12);
+        for (int i = 0; i < count; ++i) {
+            QString piece = pieces.at(random.bounded(int(pieces.size())));
+            // A Latin-1 page holds no character beyond Latin-1.
+            if (latin1 && piece.front().unicode() > 0xff)
+                piece = latin1Pieces.at(random.bounded(int(latin1Pieces.size())));
+            line += piece;
+        }
+        const QByteArray bytes = latin1 ? line.toLatin1() : line.toUtf8();
+        const QString text = PageText::decode(bytes);
+        QCOMPARE(text, line);
+        const std::optional<VersionPage::TagLine> tag = VersionPage::readTagLine(text);
+        if (!tag)
+            continue;
+        for (const QString& part : {tag->name, tag->value}) {
+            QVERIFY2(text.contains(part), qPrintable(line));
+            QVERIFY2(part.isEmpty() ||
+                         (!part.front().isLowSurrogate() && !part.back().isHighSurrogate()),
+                     qPrintable(line));
+            QVERIFY2(!part.contains(QChar::ReplacementCharacter), qPrintable(line));
+        }
+    }
 }
 
 void tst_VersionPage::parseDate_data()

@@ -162,6 +162,10 @@ private slots:
     void redirectToFailingPage();
     void redirectChains_data();
     void redirectChains();
+    void wholeCheckHasOneDeadline_data();
+    void wholeCheckHasOneDeadline();
+    void pageCharacterSets_data();
+    void pageCharacterSets();
     void malformedDate_data();
     void malformedDate();
     void filterPassesOtherErrorsOnce();
@@ -663,6 +667,106 @@ void tst_WebFileInfo::redirectChains()
         info->GetInfo();
         QCOMPARE(m_server->requests().at(11).target, QByteArray("/p0.htm"));
     }
+}
+
+void tst_WebFileInfo::wholeCheckHasOneDeadline_data()
+{
+    QTest::addColumn<bool>("relocations"); // each page is reached through a relocation
+
+    QTest::newRow("slow pages that redirect") << false;
+    QTest::newRow("slow pages behind slow relocations") << true;
+}
+
+void tst_WebFileInfo::wholeCheckHasOneDeadline()
+{
+    // Each page answers well inside the limits of a request and names the next one: a chain
+    // that would take over ten seconds ends when the check's own time is up.
+    QFETCH(bool, relocations);
+    for (int i = 0; i <= 12; ++i) {
+        const QByteArray next = "/p" + QByteArray::number(i + 1) + ".htm";
+        TestResponse page = TestResponse::page(TestHttpServer::versionPage(
+            {{"version", "1.3.00"},
+             {"redirect", m_server->url(relocations ? "/to" + next : next).toLatin1()}}));
+        page.delayMs = relocations ? 300 : 600;
+        m_server->setResponse("/p" + QByteArray::number(i) + ".htm", page);
+        TestResponse move = TestResponse::relocation(302, next);
+        move.delayMs = 300;
+        m_server->setResponse("/to" + next, move);
+    }
+    const auto info = makeInfo();
+    info->setHomeURL(m_server->url("/p0.htm"));
+    info->setRequestTimeouts(5000, 10000);
+    info->setCheckTimeout(2000);
+    QCOMPARE(info->checkTimeout(), 2000);
+    QElapsedTimer clock;
+    clock.start();
+
+    QVERIFY(!info->GetInfo());
+    const qint64 took = clock.elapsed();
+    QCOMPARE(info->LastError(),
+             QStringLiteral("Timed out: the update check did not end within 2 seconds"));
+    QVERIFY2(took >= 1900 && took < 6000, qPrintable(QString::number(took)));
+    QVERIFY(!info->Active());
+    QCOMPARE(results(*info), QStringList());
+    QVERIFY(m_server->requestCount() < 10);
+    QCOMPARE(statusBoxes().size(), 1);
+    QCOMPARE(statusBoxes().first().text, QStringLiteral("504"));
+    QVERIFY(m_watcher->allGone());
+    QVERIFY(!info->httpClient()->busy());
+
+    // The next check has its own time again, and what comes after a check has none.
+    m_server->setResponse("/p0.htm", TestResponse::page(releasePage()));
+    QVERIFY(info->GetInfo());
+    QVERIFY(info->httpClient()->deadline().isForever());
+    QCOMPARE(TWebFileInfo::defaultCheckTimeout, 90000);
+    QCOMPARE(TWebFileInfo().checkTimeout(), 90000);
+}
+
+void tst_WebFileInfo::pageCharacterSets_data()
+{
+    QTest::addColumn<QByteArray>("author");      // the value's bytes on the page
+    QTest::addColumn<QByteArray>("contentType"); // empty: "text/html" alone
+    QTest::addColumn<QByteArray>("meta");        // a META charset line; empty: none
+    QTest::addColumn<QString>("read");
+
+    const QString eric = QStringLiteral("\u00c9ric Dupont");
+    QTest::newRow("Latin-1, nothing declared")
+        << QByteArray("\"\xc9ric Dupont") << QByteArray() << QByteArray() << eric;
+    QTest::newRow("UTF-8, nothing declared")
+        << QByteArray("\"\xc3\x89ric Dupont") << QByteArray() << QByteArray() << eric;
+    QTest::newRow("declared by Content-Type")
+        << QByteArray("\"\xc9ric Dupont") << QByteArray("text/html; charset=iso-8859-1")
+        << QByteArray() << eric;
+    QTest::newRow("declared by META")
+        << QByteArray("\"\xd0\xc9ric") << QByteArray() << QByteArray("<meta charset=\"koi8-r\">")
+        << QStringLiteral("\u043f\u0438ric");
+    QTest::newRow("Content-Type before META")
+        << QByteArray("\"\xc3\x89ric Dupont") << QByteArray("text/html; charset=utf-8")
+        << QByteArray("<meta charset=\"koi8-r\">") << eric;
+    // The character after CONTENT= is skipped whole: the value never starts inside it.
+    QTest::newRow("unquoted value, UTF-8")
+        << QByteArray("\xc3\x89ric Dupont") << QByteArray() << QByteArray() << "ric Dupont";
+    QTest::newRow("unquoted value, Latin-1")
+        << QByteArray("\xc9ric Dupont") << QByteArray() << QByteArray() << "ric Dupont";
+}
+
+void tst_WebFileInfo::pageCharacterSets()
+{
+    QFETCH(QByteArray, author);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, meta);
+    QFETCH(QString, read);
+    TestResponse page = TestResponse::page("<html><head>" + meta +
+                                           "\r\n<META HTTP-EQUIV=\"version\" CONTENT=\"1.3.00\">"
+                                           "\r\n<META HTTP-EQUIV=\"author\" CONTENT=" +
+                                           author + "\">\r\n</head></html>\r\n");
+    if (!contentType.isEmpty())
+        page.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", contentType));
+    m_server->setResponse("/kestrava.htm", page);
+    const auto info = makeInfo();
+    QVERIFY(info->GetInfo());
+    QCOMPARE(info->ProductAuthor(), read);
+    QCOMPARE(info->ProductVersion(), QStringLiteral("1.3.00"));
 }
 
 void tst_WebFileInfo::malformedDate_data()
