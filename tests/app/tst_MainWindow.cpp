@@ -375,7 +375,7 @@ void tst_MainWindow::menusHoldHiddenAndDisabledEntries()
     for (QAction* a : pop->actions())
         names << a->objectName();
     QCOMPARE(names, QStringList({"mnuPopReset", "N14", "mnuPopPrinterSetup", "mnuPopPrint", "N15",
-                                 "mnuPopAbout", "N1", "mnuPopExit"}));
+                                 "mnuPopSchedule", "mnuPopAbout", "N1", "mnuPopExit"}));
     QVERIFY(!pop->actions().at(2)->isVisible() && !pop->actions().at(2)->isEnabled());
 }
 
