@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -52,6 +53,15 @@ double residentMiB()
     return 0;
 }
 
+// The processor time this thread has used, in milliseconds: on a loaded machine it shows what
+// the work costs apart from the waiting for a processor.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -79,9 +89,11 @@ int main(int argc, char* argv[])
 
     // 1. Opening: from the request until the second table has drawn itself.
     std::vector<double> opens;
+    std::vector<double> openCpu;
     QElapsedTimer timer;
     for (int round = 0; round < 15; ++round) {
         PaintWatch watch;
+        const double cpu = cpuMs();
         timer.start();
         window.ShowSchedule();
         ScheduleWindow* s = window.scheduleWindow();
@@ -89,14 +101,17 @@ int main(int argc, char* argv[])
         while (!watch.painted && timer.elapsed() < 5000)
             QCoreApplication::processEvents();
         opens.push_back(timer.nsecsElapsed() / 1e6);
+        openCpu.push_back(cpuMs() - cpu);
         s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
     std::printf(
         "schedule: open the window for two 360-payment loans -> first paint, first %.1f ms, "
-        "median %.1f ms (%s platform)   bar: <= 50 ms\n",
-        opens.front(), median(opens), qPrintable(QGuiApplication::platformName()));
+        "median %.1f ms (%s platform; processor time first %.1f ms, median %.1f ms)   bar: <= 50 "
+        "ms\n",
+        opens.front(), median(opens), qPrintable(QGuiApplication::platformName()), openCpu.front(),
+        median(openCpu));
 
     // 2. and 3. The largest schedule: its memory and the way to its last line.
     window.ShowSchedule();

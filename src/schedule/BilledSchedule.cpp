@@ -10,9 +10,18 @@ constexpr qint64 stepBudget = 50'000'000;
 constexpr qint64 marksWanted = 4096;
 constexpr long double balanceLimit = 1e30L;
 
+// The nearest whole number, ties to even (the default rounding mode). llrint is a single
+// instruction where nearbyint saves and restores the floating-point state.
+long double whole(long double value)
+{
+    if (std::fabs(value) < 9e18L)
+        return static_cast<long double>(std::llrint(value));
+    return std::nearbyint(value);
+}
+
 long double cents(long double value)
 {
-    return std::nearbyint(value * 100); // the default rounding mode: ties to even
+    return whole(value * 100);
 }
 
 } // namespace
@@ -45,7 +54,7 @@ BilledSchedule::BilledSchedule(long double amount, long double payment, long dou
 
 long double BilledSchedule::interestOn(long double balance) const
 {
-    return std::nearbyint(m_rate * balance);
+    return whole(m_rate * balance);
 }
 
 BilledSchedule::Row BilledSchedule::step(const State& s) const

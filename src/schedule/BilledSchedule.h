@@ -44,10 +44,11 @@ public:
     Row row(qint64 number) const;
     // The totals' state: after the last payment.
     const State& end() const { return m_end; }
+    // The payment after state `s` and the state it leaves.
+    Row step(const State& s) const;
 
 private:
     long double interestOn(long double balance) const;
-    Row step(const State& s) const;
     State advance(State s, qint64 target, qint64* steps) const;
     qint64 regularRun(const State& s, long double interest, qint64 limit) const;
 

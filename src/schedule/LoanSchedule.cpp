@@ -195,3 +195,58 @@ ScheduleTotals LoanSchedule::billedRange(qint64 first, qint64 last) const
     t.cumulativeInterest = after.interestSum / 100;
     return t;
 }
+
+namespace {
+
+constexpr qint64 anchorEvery = 4096;
+
+} // namespace
+
+ScheduleCursor::ScheduleCursor(const LoanSchedule& schedule, LoanSchedule::Mode mode, qint64 first)
+    : m_schedule(schedule), m_mode(mode), m_growth(1 + schedule.ratePerPeriod())
+{
+    m_row = schedule.row(first, mode);
+    if (mode == LoanSchedule::Mode::AsBilled && schedule.billed() && !atEnd()) {
+        const BilledSchedule::State s = schedule.billed()->stateAfter(first);
+        m_billedDone = s.done;
+        m_billedBalance = s.balance;
+        m_billedInterest = s.interestSum;
+    }
+}
+
+void ScheduleCursor::next()
+{
+    const qint64 number = m_row.number + 1;
+    const qint64 count = m_schedule.paymentCount();
+    if (number > count) {
+        m_row.number = number;
+        return;
+    }
+    if (m_mode == LoanSchedule::Mode::AsBilled) {
+        const BilledSchedule::Row b =
+            m_schedule.billed()->step({m_billedDone, m_billedBalance, m_billedInterest});
+        m_billedDone = b.after.done;
+        m_billedBalance = b.after.balance;
+        m_billedInterest = b.after.interestSum;
+        m_row.number = number;
+        m_row.year = m_schedule.yearOf(number);
+        m_row.payment = b.payment / 100;
+        m_row.interest = b.interest / 100;
+        m_row.principal = (b.payment - b.interest) / 100;
+        m_row.balance = b.after.balance / 100;
+        m_row.cumulativeInterest = b.after.interestSum / 100;
+        return;
+    }
+    // The second row and every few thousandth come from the closed forms, as does the last.
+    if (number == 2 || number == count || number % anchorEvery == 0) {
+        m_row = m_schedule.row(number, m_mode);
+        return;
+    }
+    const long double payment = m_row.payment;
+    m_row.number = number;
+    m_row.year = m_schedule.yearOf(number);
+    m_row.principal *= m_growth;
+    m_row.interest = payment - m_row.principal;
+    m_row.balance -= m_row.principal;
+    m_row.cumulativeInterest += m_row.interest;
+}

@@ -90,6 +90,8 @@ public:
     // The exact balance after `number` payments (the amount for 0).
     long double balanceAfter(qint64 number) const;
 
+    const BilledSchedule* billed() const { return m_billed.get(); }
+
 private:
     long double annuityFactor(qint64 remaining) const;
     ScheduleRow billedRow(qint64 number) const;
@@ -101,4 +103,26 @@ private:
     long double m_rate = 0;
     long double m_logGrowth = 0; // ln(1 + rate)
     std::unique_ptr<BilledSchedule> m_billed;
+};
+
+// Walks a schedule's rows in order, each from the one before: far quicker than asking for rows
+// one by one when all of them are wanted (an export). The exact rows are taken from the closed
+// forms again every few thousand rows, so that no rounding builds up.
+class ScheduleCursor
+{
+public:
+    ScheduleCursor(const LoanSchedule& schedule, LoanSchedule::Mode mode, qint64 first = 1);
+
+    bool atEnd() const { return m_row.number > m_schedule.paymentCount() || m_row.number < 1; }
+    const ScheduleRow& row() const { return m_row; }
+    void next();
+
+private:
+    const LoanSchedule& m_schedule;
+    LoanSchedule::Mode m_mode;
+    ScheduleRow m_row;
+    long double m_growth = 1; // 1 + the rate per period
+    qint64 m_billedDone = 0;
+    long double m_billedBalance = 0;
+    long double m_billedInterest = 0;
 };

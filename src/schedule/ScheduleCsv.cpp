@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -14,13 +15,6 @@ QByteArray quoted(const QString& field, QChar separator)
         field.contains(QLatin1Char('\r')) || field.contains(QLatin1Char('\n')))
         text = '"' + text.replace('"', "\"\"") + '"';
     return text;
-}
-
-void appendInteger(QByteArray& out, qint64 value)
-{
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end - digits);
 }
 
 } // namespace
@@ -64,26 +58,26 @@ bool ScheduleCsv::open(const QString& fileName)
     return flush(header);
 }
 
-void ScheduleCsv::appendMoney(QByteArray& out, long double value) const
+char* ScheduleCsv::writeMoney(char* at, long double value) const
 {
-    const long double cents = std::nearbyint(value * 100);
-    if (!(std::fabs(cents) < 9e18L)) {
+    const long double scaled = value * 100;
+    if (!(std::fabs(scaled) < 9e18L)) {
         QString text = QLocale::c().toString(static_cast<double>(value), 'f', 2);
         text.replace(QLatin1Char('.'), m_decimalSeparator);
-        out.append(text.toLatin1());
-        return;
+        const QByteArray latin = text.left(60).toLatin1();
+        std::memcpy(at, latin.constData(), static_cast<std::size_t>(latin.size()));
+        return at + latin.size();
     }
-    const qint64 whole = static_cast<qint64>(cents);
-    if (whole < 0)
-        out.append('-');
-    const quint64 magnitude = whole < 0 ? 0 - static_cast<quint64>(whole) : whole;
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, magnitude / 100).ptr;
-    out.append(digits, end - digits);
-    out.append(m_decimalSeparator.toLatin1());
+    const qint64 cents = std::llrint(scaled); // ties to even, as the currency form rounds
+    if (cents < 0)
+        *at++ = '-';
+    const quint64 magnitude = cents < 0 ? 0 - static_cast<quint64>(cents) : cents;
+    at = std::to_chars(at, at + 24, magnitude / 100).ptr;
+    *at++ = m_decimalSeparator.toLatin1();
     const unsigned fraction = magnitude % 100;
-    out.append(static_cast<char>('0' + fraction / 10));
-    out.append(static_cast<char>('0' + fraction % 10));
+    *at++ = static_cast<char>('0' + fraction / 10);
+    *at++ = static_cast<char>('0' + fraction % 10);
+    return at;
 }
 
 bool ScheduleCsv::flush(QByteArray& out)
@@ -111,25 +105,30 @@ bool ScheduleCsv::writeSome(qint64 rows)
     const char separator = m_fieldSeparator.toLatin1();
     while (rows > 0 && m_part < m_parts.size()) {
         const Part& part = m_parts[m_part];
-        const qint64 count = part.schedule ? part.schedule->paymentCount() : 0;
-        if (m_next > count) {
+        if (!m_cursor && part.schedule)
+            m_cursor = std::make_unique<ScheduleCursor>(*part.schedule, m_mode);
+        if (!m_cursor || m_cursor->atEnd()) {
             ++m_part;
-            m_next = 1;
+            m_cursor.reset();
             continue;
         }
-        const ScheduleRow r = part.schedule->row(m_next, m_mode);
-        appendInteger(out, part.loan);
-        out.append(separator);
-        appendInteger(out, r.number);
-        out.append(separator);
-        appendInteger(out, r.year);
+        const ScheduleRow& r = m_cursor->row();
+        char line[512];
+        char* at = line;
+        at = std::to_chars(at, line + 24, part.loan).ptr;
+        *at++ = separator;
+        at = std::to_chars(at, at + 24, r.number).ptr;
+        *at++ = separator;
+        at = std::to_chars(at, at + 24, r.year).ptr;
         for (const long double v :
              {r.payment, r.interest, r.principal, r.balance, r.cumulativeInterest}) {
-            out.append(separator);
-            appendMoney(out, v);
+            *at++ = separator;
+            at = writeMoney(at, v);
         }
-        out.append("\r\n", 2);
-        ++m_next;
+        *at++ = '\r';
+        *at++ = '\n';
+        out.append(line, at - line);
+        m_cursor->next();
         ++m_written;
         --rows;
         if (out.size() > (1 << 18) && !flush(out))

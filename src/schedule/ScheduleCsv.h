@@ -50,7 +50,8 @@ public:
     bool write(const QString& fileName);
 
 private:
-    void appendMoney(QByteArray& out, long double value) const;
+    // Writes the value with two decimals at `at` (at most 64 characters); returns the end.
+    char* writeMoney(char* at, long double value) const;
     bool flush(QByteArray& out);
 
     QList<Part> m_parts;
@@ -62,6 +63,6 @@ private:
     qint64 m_written = 0;
     qint64 m_bytes = 0;
     int m_part = 0;
-    qint64 m_next = 1; // payment number within the current part
+    std::unique_ptr<ScheduleCursor> m_cursor; // within the current part
     QString m_error;
 };

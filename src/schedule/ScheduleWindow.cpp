@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -158,13 +159,13 @@ void ScheduleWindow::buildControls()
     }
     tblSummary->setMinimumWidth(420);
 
-    m_chart = new ScheduleChart(this);
-    m_chart->setObjectName(QStringLiteral("chtSchedule"));
-    m_chart->setMinimumSize(320, 220);
+    m_chartPlace = new QWidget(this);
+    m_chartPlace->setMinimumSize(320, 220);
 
     auto* upper = new QSplitter(Qt::Horizontal, this);
+    m_upper = upper;
     upper->addWidget(tblSummary);
-    upper->addWidget(m_chart);
+    upper->addWidget(m_chartPlace);
     upper->setStretchFactor(0, 2);
     upper->setStretchFactor(1, 3);
 
@@ -216,7 +217,8 @@ void ScheduleWindow::setLoan(int loan, const ScheduleInputs& inputs)
     auto next = std::make_unique<LoanSchedule>(inputs);
     // The views let go of the old schedule before it goes.
     m_tables[loan - 1]->setSchedule(next.get(), m_mode, m_yearsOnly);
-    m_chart->setSchedule(loan, next.get(), m_mode);
+    if (m_chart)
+        m_chart->setSchedule(loan, next.get(), m_mode);
     m_schedules[loan - 1] = std::move(next);
     showLoan(loan);
     updateSummary();
@@ -249,7 +251,30 @@ void ScheduleWindow::showLoan(int loan)
     m_notes[loan - 1]->setText(note);
     m_notes[loan - 1]->setVisible(!note.isEmpty());
     m_tables[loan - 1]->setSchedule(&s, m_mode, m_yearsOnly);
-    m_chart->setSchedule(loan, &s, m_mode);
+    if (m_chart)
+        m_chart->setSchedule(loan, &s, m_mode);
+}
+
+ScheduleChart* ScheduleWindow::chart()
+{
+    if (!m_chart) {
+        m_chart = new ScheduleChart(this);
+        m_chart->setObjectName(QStringLiteral("chtSchedule"));
+        m_chart->setMinimumSize(320, 220);
+        for (int loan = 1; loan <= 2; ++loan)
+            m_chart->setSchedule(loan, m_schedules[loan - 1].get(), m_mode);
+        delete m_upper->replaceWidget(1, m_chart);
+        m_chartPlace = nullptr;
+        setTabOrder(tblSummary, m_chart);
+    }
+    return m_chart;
+}
+
+void ScheduleWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_chart)
+        QTimer::singleShot(0, this, [this] { chart(); });
 }
 
 QStringList ScheduleWindow::summaryRow(int row) const
@@ -380,7 +405,7 @@ bool ScheduleWindow::exportTo(const QString& fileName, const QList<int>& loans)
     return true;
 }
 
-bool ScheduleWindow::printTo(QPrinter& printer) const
+bool ScheduleWindow::printTo(QPrinter& printer)
 {
     SchedulePrinter::Summary summary;
     for (const char* name : summaryNames)
@@ -389,7 +414,7 @@ bool ScheduleWindow::printTo(QPrinter& printer) const
         summary.columnNames << tblSummary->horizontalHeaderItem(c)->text();
     for (int r = 0; r < SummaryRows; ++r)
         summary.cells << summaryRow(r);
-    const SchedulePrinter printing(summary, m_chart, {m_schedules[0].get(), m_schedules[1].get()},
+    const SchedulePrinter printing(summary, chart(), {m_schedules[0].get(), m_schedules[1].get()},
                                    m_mode);
     return printing.print(printer);
 }

@@ -49,14 +49,18 @@ public:
     // why in a message and leaves an existing file as it was.
     bool exportTo(const QString& fileName, const QList<int>& loans);
 
-    bool printTo(QPrinter& printer) const;
+    bool printTo(QPrinter& printer);
     void print();
     void printPreview();
 
     static const char* settingsSection;
 
+    // The chart, made once the window has first been drawn (it is the dearest part to make).
+    ScheduleChart* chart();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -78,6 +82,8 @@ private:
     QPushButton* btnPreview = nullptr;
     QTableWidget* tblSummary = nullptr;
     ScheduleChart* m_chart = nullptr;
+    QWidget* m_chartPlace = nullptr;
+    class QSplitter* m_upper = nullptr;
     std::array<QLabel*, 2> m_captions{};
     std::array<QLabel*, 2> m_notes{};
     std::array<ScheduleTable*, 2> m_tables{};

@@ -86,9 +86,21 @@ void tst_LoanSchedule::schedulesAddUpToThePanelsFigures()
         const char* modeName = mode == Mode::Exact ? "exact" : "as billed";
         long double paid = 0, interest = 0, principal = 0, yearPaid = 0, yearInterest = 0;
         ScheduleRow row;
-        for (qint64 k = 1; k <= s.paymentCount(); ++k) {
+        ScheduleCursor cursor(s, mode);
+        for (qint64 k = 1; k <= s.paymentCount(); ++k, cursor.next()) {
             row = s.row(k, mode);
             QCOMPARE(row.number, k);
+            // Walking the rows in order gives the same rows.
+            const ScheduleRow& walked = cursor.row();
+            QVERIFY(!cursor.atEnd());
+            QCOMPARE(walked.number, k);
+            QCOMPARE(walked.year, row.year);
+            const long double close = 1e-9L + 1e-15L * amount;
+            QVERIFY2(std::fabs(walked.balance - row.balance) < close, modeName);
+            QVERIFY2(std::fabs(walked.interest - row.interest) < close, modeName);
+            QVERIFY2(std::fabs(walked.cumulativeInterest - row.cumulativeInterest) <
+                         1e-6L + 1e-15L * amount,
+                     modeName);
             QCOMPARE(row.year, (k - 1) / s.paymentsPerYear() + 1);
             paid += row.payment;
             interest += row.interest;
@@ -109,6 +121,7 @@ void tst_LoanSchedule::schedulesAddUpToThePanelsFigures()
                 yearPaid = yearInterest = 0;
             }
         }
+        QVERIFY(cursor.atEnd());
         QVERIFY2(toCent(row.balance) == 0, modeName);
         const ScheduleTotals all = s.total(mode);
         QCOMPARE(toCent(all.payment), toCent(paid));
