@@ -57,6 +57,6 @@ int main(int argc, char* argv[])
     window.show();
     window.ShowSchedule();
     ScheduleWindow* s = window.scheduleWindow();
-    s->setGeometry(0, 0, 1000, 720);
+    s->move(0, 0);
     return app.exec();
 }

@@ -21,7 +21,7 @@ set -euo pipefail
 pid=$!
 id=""
 for _ in $(seq 100); do
-    id="$(xwininfo -root -tree 2>/dev/null | awk '/"Payment Schedule"/ { print $1; exit }')"
+    id="$(xwininfo -root -tree 2>/dev/null | awk '/"Payment Schedule/ { print $1; exit }')"
     [ -n "$id" ] && break
     sleep 0.1
 done
@@ -35,7 +35,7 @@ EOS
 shoot() { # look scale file
     env -u WAYLAND_DISPLAY LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 QT_SCALE_FACTOR="$2" \
         XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/runtime" QT_QPA_PLATFORM=xcb \
-        xvfb-run -a -s "-screen 0 2200x1600x24 -nolisten tcp" \
+        xvfb-run -a -s "-screen 0 2800x1800x24 -nolisten tcp" \
         bash "$tmp/shoot.sh" "$build/bench/schedule_screenshot" "$1" "$out/$3"
     echo "schedule-screenshot: wrote $out/$3"
 }

@@ -35,7 +35,7 @@ ScheduleChart::ScheduleChart(QWidget* parent) : QChartView(parent)
         m_balance[loan] = new QLineSeries(chart);
         m_balance[loan]->setName(QStringLiteral("Loan %1 balance").arg(loan + 1));
         m_interest[loan] = new QLineSeries(chart);
-        m_interest[loan]->setName(QStringLiteral("Loan %1 cumulative interest").arg(loan + 1));
+        m_interest[loan]->setName(QStringLiteral("Loan %1 interest").arg(loan + 1));
         for (QLineSeries* s : {m_balance[loan], m_interest[loan]}) {
             chart->addSeries(s);
             s->attachAxis(m_years);

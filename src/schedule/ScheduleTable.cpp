@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int cellPadding = 6;
+constexpr int cellPadding = 5;
 // The scroll bar counts in ints; longer schedules map its range onto their lines.
 constexpr qint64 scrollBarLimit = std::numeric_limits<int>::max();
 
@@ -90,7 +90,7 @@ void ScheduleTable::measureColumns()
                             std::fabs(static_cast<long double>(m_schedule->inputs().amount))});
         lastNumber = m_schedule->paymentCount();
     }
-    const QString money = NumberFormat::formatCurrency(-largest);
+    const QString money = NumberFormat::formatCurrency(largest);
     const QString number = QLocale().toString(lastNumber);
     const QString yearLabel = QStringLiteral("Year %1").arg(number);
     m_widths.clear();

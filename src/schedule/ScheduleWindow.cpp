@@ -148,8 +148,11 @@ void ScheduleWindow::buildControls()
     tblSummary->setVerticalHeaderLabels(names);
     tblSummary->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblSummary->setSelectionMode(QAbstractItemView::SingleSelection);
-    tblSummary->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    tblSummary->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    tblSummary->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    tblSummary->horizontalHeader()->setStretchLastSection(false);
+    tblSummary->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tblSummary->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    tblSummary->setWordWrap(false);
     for (int r = 0; r < SummaryRows; ++r) {
         for (int c = 0; c < 3; ++c) {
             auto* item = new QTableWidgetItem;
@@ -157,7 +160,7 @@ void ScheduleWindow::buildControls()
             tblSummary->setItem(r, c, item);
         }
     }
-    tblSummary->setMinimumWidth(420);
+    tblSummary->setMinimumWidth(480);
 
     m_chartPlace = new QWidget(this);
     m_chartPlace->setMinimumSize(320, 220);
@@ -166,8 +169,8 @@ void ScheduleWindow::buildControls()
     m_upper = upper;
     upper->addWidget(tblSummary);
     upper->addWidget(m_chartPlace);
-    upper->setStretchFactor(0, 2);
-    upper->setStretchFactor(1, 3);
+    upper->setStretchFactor(0, 1);
+    upper->setStretchFactor(1, 1);
 
     auto* lower = new QSplitter(Qt::Horizontal, this);
     for (int i = 0; i < 2; ++i) {
@@ -467,10 +470,16 @@ void ScheduleWindow::restoreGeometryFromSettings()
         resize(saved.size());
         move(saved.topLeft());
     } else {
-        resize(1040, 720);
+        // Wide enough for both schedules' columns side by side, within the screen.
+        QSize size(1400, 820);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            size = size.boundedTo(screen->availableGeometry().size());
+        resize(size);
+        m_upper->setSizes({size.width() * 9 / 20, size.width() * 11 / 20});
         if (QWidget* owner = parentWidget()) {
             const QRect o = owner->frameGeometry();
-            move(std::max(0, o.center().x() - 520), std::max(0, o.center().y() - 360));
+            move(std::max(0, o.center().x() - size.width() / 2),
+                 std::max(0, o.center().y() - size.height() / 2));
         }
     }
     if (maximized)
