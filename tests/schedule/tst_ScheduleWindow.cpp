@@ -134,15 +134,15 @@ void tst_ScheduleWindow::closesWithTheMainWindowAndKeepsItsPlace()
     QVERIFY(f.start());
     QPointer<ScheduleWindow> s = openSchedule(f);
     QVERIFY(s);
-    s->resize(777, 555);
+    s->resize(960, 640);
     QVERIFY(f.close());
     QTRY_VERIFY(!s);
 
     const ProfileFile ini(f.dir(), QStringLiteral("kestrava.ini"));
     QCOMPARE(ini.readString(QStringLiteral("ScheduleWindow"), QStringLiteral("Width"), {}),
-             QStringLiteral("777"));
+             QStringLiteral("960"));
     QCOMPARE(ini.readString(QStringLiteral("ScheduleWindow"), QStringLiteral("Height"), {}),
-             QStringLiteral("555"));
+             QStringLiteral("640"));
     // The panels' keys as the main window writes them, and nothing of ours among them.
     QCOMPARE(ini.readString(QStringLiteral("LastValues"), QStringLiteral("Loan"), {}),
              QStringLiteral("100000"));
@@ -153,7 +153,7 @@ void tst_ScheduleWindow::closesWithTheMainWindowAndKeepsItsPlace()
     QVERIFY(f.start());
     s = openSchedule(f);
     QVERIFY(s);
-    QCOMPARE(s->size(), QSize(777, 555));
+    QCOMPARE(s->size(), QSize(960, 640));
 }
 
 void tst_ScheduleWindow::followsBothPanels()
