@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
   qt6-documentation-tools qt6-qpa-plugins libqt6sql6-sqlite
   libqt6svg6 qt6-svg-dev libgl-dev
+  qt6-charts-dev libqt6opengl6-dev
   fonts-liberation2
   xvfb xauth imagemagick x11-utils
   libsm-dev libice-dev

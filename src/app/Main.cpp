@@ -21,6 +21,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/StatusBar.h"
 #include "platform/UrlLabel.h"
+#include "schedule/ScheduleWindow.h"
 #include "ui_Main.h"
 #include "update/WUpdate.h"
 #include "update/WebFileInfo.h"
@@ -241,6 +242,8 @@ void TfrmMain::bindHandlers()
     bindHandler(u.HowtoUseHelp1, &QAction::triggered, this, [this] { mnuHelpHowClick(); });
     bindHandler(u.btnAbout, &QToolButton::clicked, this, [this] { ShowAbout(); });
     bindHandler(u.About1, &QAction::triggered, this, [this] { ShowAbout(); });
+    bindHandler(u.btnSchedule, &QToolButton::clicked, this, [this] { ShowSchedule(); });
+    bindHandler(u.mnuFileSchedule, &QAction::triggered, this, [this] { ShowSchedule(); });
     bindHandler(u.mnuFileExit, &QAction::triggered, this, [this] { mnuFileExitClick(); });
 
     for (QAction* link : {u.mnuInternetProductInfo, u.mnuInternetHome, u.mnuInternetFreeware,
@@ -297,10 +300,13 @@ void TfrmMain::buildPopupMenu()
     print->setVisible(false);
     print->setEnabled(false);
     separator("N15");
+    QAction* schedule =
+        add("mnuPopSchedule", QStringLiteral("Payment &Schedule..."), QStringLiteral("schedule"));
     QAction* about = add("mnuPopAbout", QStringLiteral("&About..."), QStringLiteral("about"));
     separator("N1");
     QAction* exit = add("mnuPopExit", QStringLiteral("E&xit"), QStringLiteral("exit"));
     Pictures::setWhenShown(mnuPop, pictures);
+    bindHandler(schedule, &QAction::triggered, this, [this] { ShowSchedule(); });
     bindHandler(about, &QAction::triggered, this, [this] { ShowAbout(); });
     bindHandler(exit, &QAction::triggered, this, [this] { mnuFileExitClick(); });
 }
@@ -328,12 +334,57 @@ void TfrmMain::buildPromoPage()
 
 void TfrmMain::Calculate(const QObject* sender)
 {
-    m_panel1->calculate(sender);
+    try {
+        m_panel1->calculate(sender);
+    } catch (...) {
+        followSchedule(1);
+        throw;
+    }
+    followSchedule(1);
 }
 
 void TfrmMain::Calculate2(const QObject* sender)
 {
-    m_panel2->calculate(sender);
+    try {
+        m_panel2->calculate(sender);
+    } catch (...) {
+        followSchedule(2);
+        throw;
+    }
+    followSchedule(2);
+}
+
+void TfrmMain::followSchedule(int loan) noexcept
+{
+    // The schedule is made from the inputs this recalculation captured, through the panel's own
+    // steps; a failing loan shows its note in the schedule window and nothing more.
+    if (!m_schedule)
+        return;
+    try {
+        const LastValues v = lastValues(loan);
+        m_schedule->setLoan(loan,
+                            ScheduleInputs::fromPanel(v.loan, v.term, v.interest, v.freqCode));
+    } catch (...) {
+    }
+}
+
+ScheduleWindow* TfrmMain::scheduleWindow() const
+{
+    return m_schedule.data();
+}
+
+void TfrmMain::ShowSchedule()
+{
+    if (!m_schedule) {
+        m_schedule = new ScheduleWindow(SettingsFile::folder(FAppDir),
+                                        QLatin1String(SettingsFile::writeName), this);
+        m_schedule->setAttribute(Qt::WA_DeleteOnClose);
+        followSchedule(1);
+        followSchedule(2);
+    }
+    m_schedule->show();
+    m_schedule->raise();
+    m_schedule->activateWindow();
 }
 
 void TfrmMain::AppOnException(QObject* sender, const Exception& error)
@@ -499,8 +550,10 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         saved = true;
     });
     // A failed save keeps the window open; the next close tries again.
-    if (saved)
+    if (saved) {
+        if (m_schedule)
+            m_schedule->close();
         event->accept();
-    else
+    } else
         event->ignore();
 }

@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 
@@ -14,6 +15,7 @@ class TfrmMain;
 
 class ImageLabel;
 class QMenu;
+class ScheduleWindow;
 class SingleInstance;
 class TWebFileInfo;
 
@@ -65,6 +67,9 @@ public:
     void mnuHelpHowClick();
     void ShowUpdate();
     void ShowAbout();
+    // Opens the payment schedule window, or brings it to the front when it is open.
+    void ShowSchedule();
+    ScheduleWindow* scheduleWindow() const;
     void GoOnline(QObject* sender);
 
     // The status bar: pointer moves in bar coordinates, a button released over a panel, the
@@ -112,6 +117,7 @@ private:
     void buildPromoPage();
     void bindHandlers();
     void fitLabels();
+    void followSchedule(int loan) noexcept;
 
     std::unique_ptr<Ui::TfrmMain> m_ui;
     QMenu* mnuPop = nullptr;
@@ -143,6 +149,8 @@ private:
     std::unique_ptr<LoanPanel> m_panel1;
     std::unique_ptr<LoanPanel> m_panel2;
     LinkTable m_links;
+    // Made the first time it is asked for, never at start-up.
+    QPointer<ScheduleWindow> m_schedule;
 };
 
 // The one main window while it exists.

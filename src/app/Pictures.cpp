@@ -53,12 +53,14 @@ void setForMainWindow(Ui::TfrmMain& u)
     u.btnUpdate->setIcon(toolbarPicture(QStringLiteral("update")));
     u.btnHelp->setIcon(toolbarPicture(QStringLiteral("help")));
     u.btnAbout->setIcon(toolbarPicture(QStringLiteral("about")));
+    u.btnSchedule->setIcon(toolbarPicture(QStringLiteral("schedule")));
 
     const auto product = QStringLiteral("product");
     const auto mail = QStringLiteral("mail");
     setWhenShown(u.File1, {{u.mnuFileReset, QStringLiteral("reset")},
                            {u.mnuFilePrintSetup, QStringLiteral("print")},
                            {u.mnuFilePrint, QStringLiteral("print")},
+                           {u.mnuFileSchedule, QStringLiteral("schedule")},
                            {u.mnuFileExit, QStringLiteral("exit")}});
     setWhenShown(u.Internet1, {{u.mnuInternetWeb->menuAction(), QStringLiteral("web")},
                                {u.mnuInternetBlog, QStringLiteral("blog")},

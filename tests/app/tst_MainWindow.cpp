@@ -464,7 +464,7 @@ void tst_MainWindow::menusHoldHiddenAndDisabledEntries()
     for (QAction* a : pop->actions())
         names << a->objectName();
     QCOMPARE(names, QStringList({"mnuPopReset", "N14", "mnuPopPrinterSetup", "mnuPopPrint", "N15",
-                                 "mnuPopAbout", "N1", "mnuPopExit"}));
+                                 "mnuPopSchedule", "mnuPopAbout", "N1", "mnuPopExit"}));
     QVERIFY(!pop->actions().at(2)->isVisible() && !pop->actions().at(2)->isEnabled());
     for (QAction* hiddenSeparator : {u.N4, u.N6})
         QVERIFY(hiddenSeparator->isSeparator() && !hiddenSeparator->isVisible());

@@ -62,6 +62,8 @@ void tst_Pictures::toolbarButtonsShowTheirPictures_data()
                              << "help";
     QTest::newRow("btnAbout") << "btnAbout"
                               << "about";
+    QTest::newRow("btnSchedule") << "btnSchedule"
+                                 << "schedule";
 }
 
 void tst_Pictures::toolbarButtonsShowTheirPictures()
@@ -93,6 +95,7 @@ void tst_Pictures::menuEntriesShowTheirPictures_data()
         {"File1", "mnuFileReset", "reset"},
         {"File1", "mnuFilePrintSetup", "print"},
         {"File1", "mnuFilePrint", "print"},
+        {"File1", "mnuFileSchedule", "schedule"},
         {"File1", "mnuFileExit", "exit"},
         {"Internet1", "mnuInternetWeb", "web"},
         {"Internet1", "mnuInternetBlog", "blog"},
@@ -116,6 +119,7 @@ void tst_Pictures::menuEntriesShowTheirPictures_data()
         {"mnuPop", "mnuPopReset", "reset"},
         {"mnuPop", "mnuPopPrinterSetup", "print"},
         {"mnuPop", "mnuPopPrint", "print"},
+        {"mnuPop", "mnuPopSchedule", "schedule"},
         {"mnuPop", "mnuPopAbout", "about"},
         {"mnuPop", "mnuPopExit", "exit"},
     };

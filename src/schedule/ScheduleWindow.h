@@ -1,0 +1,90 @@
+#pragma once
+
+#include "schedule/LoanSchedule.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPrinter;
+class QPushButton;
+class QTableWidget;
+class QToolButton;
+class ScheduleChart;
+class ScheduleTable;
+
+// The payment schedules of both loans side by side, with a summary of each and their
+// difference, and a chart of their balances and interest. The main window hands it each loan's
+// inputs whenever a panel recalculates. Its size and place are kept in the settings file under
+// a section of its own.
+class ScheduleWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // settingsFolder and settingsName: where the settings file lives.
+    ScheduleWindow(const QString& settingsFolder, const QString& settingsName,
+                   QWidget* parent = nullptr);
+    ~ScheduleWindow() override;
+
+    void setLoan(int loan, const ScheduleInputs& inputs);
+    const LoanSchedule& schedule(int loan) const { return *m_schedules[loan - 1]; }
+
+    LoanSchedule::Mode mode() const { return m_mode; }
+    void setMode(LoanSchedule::Mode mode);
+    void setYearsOnly(bool yearsOnly);
+
+    ScheduleTable* table(int loan) const { return m_tables[loan - 1]; }
+
+    // The summary's texts: per row, loan 1, loan 2 and the difference.
+    QStringList summaryRow(int row) const;
+
+    // Asks for a file through the Save dialog and writes the loans' schedules (1, 2 or both).
+    void exportCsv(const QList<int>& loans);
+    // Writes the file; a long export shows its progress and can be cancelled. A failure says
+    // why in a message and leaves an existing file as it was.
+    bool exportTo(const QString& fileName, const QList<int>& loans);
+
+    bool printTo(QPrinter& printer);
+    void print();
+    void printPreview();
+
+    static const char* settingsSection;
+
+    // The chart, made once the window has first been drawn (it is the dearest part to make).
+    ScheduleChart* chart();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void showLoan(int loan);
+    void updateSummary();
+    void restoreGeometryFromSettings();
+    void saveGeometryToSettings() const;
+
+    QString m_settingsFolder;
+    QString m_settingsName;
+    std::array<std::unique_ptr<LoanSchedule>, 2> m_schedules;
+    LoanSchedule::Mode m_mode = LoanSchedule::Mode::Exact;
+    bool m_yearsOnly = false;
+
+    QComboBox* cbMode = nullptr;
+    QCheckBox* chkYearsOnly = nullptr;
+    QToolButton* btnExport = nullptr;
+    QPushButton* btnPrint = nullptr;
+    QPushButton* btnPreview = nullptr;
+    QTableWidget* tblSummary = nullptr;
+    ScheduleChart* m_chart = nullptr;
+    QWidget* m_chartPlace = nullptr;
+    class QSplitter* m_upper = nullptr;
+    std::array<QLabel*, 2> m_captions{};
+    std::array<QLabel*, 2> m_notes{};
+    std::array<ScheduleTable*, 2> m_tables{};
+};
