@@ -477,10 +477,10 @@ void tst_MainWindow::separatorsAreLines_data()
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("next"); // where the down arrow goes from `from`
 
-    QTest::newRow("File: N3 (hidden entries before it)") << "File1"
-                                                         << "mnuFileReset"
-                                                         << "N3"
-                                                         << "mnuFileExit";
+    QTest::newRow("File: N3") << "File1"
+                              << "mnuFileSchedule"
+                              << "N3"
+                              << "mnuFileExit";
     QTest::newRow("Online: N12 (hidden submenu before it)") << "Internet1"
                                                             << "mnuInternetBlog"
                                                             << "N12"

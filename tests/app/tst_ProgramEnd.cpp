@@ -91,6 +91,9 @@ bool tst_ProgramEnd::startProgram()
     m_program = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The program writes its numbers in its user's locale; the expected lines are en_US's.
+    env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
     // Its own runtime and temporary folders: no other running copy can take the start over.
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir->filePath(QStringLiteral("runtime")));
     env.insert(QStringLiteral("TMPDIR"), m_dir->filePath(QStringLiteral("tmp")));
