@@ -24,12 +24,13 @@
 #include <QHelpContentItem>
 #include <QHelpContentModel>
 #include <QHelpContentWidget>
-#include <QHelpEngine>
+#include <QHelpEngineCore>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSqlDatabase>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTimer>
@@ -180,14 +181,29 @@ private:
                          viewer ? qPrintable(viewer->toPlainText().simplified()) : "");
             return false;
         }
-        // The contents belong to the engine that opened the help file.
-        auto* engine = qobject_cast<QHelpEngine*>(contents->QObject::parent());
-        if (!engine)
+        // The engine that opened the help file is out of reach from here (its contents model
+        // hangs off a private object), but its collection is open in this process and names the
+        // help file the engine registered.
+        QString collection;
+        for (const QString& name : QSqlDatabase::connectionNames()) {
+            const QString file = QSqlDatabase::database(name, false).databaseName();
+            if (file.endsWith(QLatin1String(".qhc")))
+                collection = file;
+        }
+        if (collection.isEmpty()) {
+            std::fprintf(stderr, "driver: the help engine has no collection open\n");
             return false;
-        const QStringList namespaces = engine->registeredDocumentations();
-        if (namespaces.size() != 1)
+        }
+        QHelpEngineCore reader(collection);
+        reader.setReadOnly(true);
+        const QStringList namespaces =
+            reader.setupData() ? reader.registeredDocumentations() : QStringList();
+        if (namespaces.size() != 1) {
+            std::fprintf(stderr, "driver: %s registers %d help files\n", qPrintable(collection),
+                         int(namespaces.size()));
             return false;
-        say(QStringLiteral("helpFile"), engine->documentationFileName(namespaces.first()));
+        }
+        say(QStringLiteral("helpFile"), reader.documentationFileName(namespaces.first()));
         QHelpContentItem* first = contents->contentItemAt(contents->index(0, 0));
         say(QStringLiteral("helpContents"),
             QString::number(contents->rowCount()) + QStringLiteral(" entries, the first \"") +
