@@ -9,7 +9,10 @@
 # Step 3 installs into /usr, so it runs as root only (as in CI); elsewhere it is skipped with a
 # message.
 #   scripts/check-package.sh <package build folder> <test build folder>
-# The test build folder holds the driver library that plays the user in step 3.
+# The test build folder holds the input plugin that plays the user in step 3
+# (tests/support/driver/ProgramDriver.cpp, loaded through QT_PLUGIN_PATH): it presses F1, waits
+# for the help window's contents, reports the help file the help engine opened and ends the
+# program through File > Exit.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 package_build="${1:?usage: check-package.sh <package build folder> <test build folder>}"
@@ -43,9 +46,10 @@ if [ -n "$known" ] && [ "$known" != not-installed ]; then
         "remove it first (apt-get purge kestrava), it is not replaced by a check" >&2
     exit 1
 fi
-driver="$(cd "$test_build" && pwd)/tests/install/libkestrava_installed_copy_driver.so"
-if [ ! -f "$driver" ]; then
-    echo "check-package: no driver library $driver (build $test_build first)" >&2
+plugins="$(cd "$test_build" && pwd)/tests/support/plugins"
+if [ ! -f "$plugins/generic/libkestrava_driver.so" ]; then
+    echo "check-package: no driver plugin $plugins/generic/libkestrava_driver.so" \
+        "(build $test_build first)" >&2
     exit 1
 fi
 
@@ -97,7 +101,8 @@ printf '[LastValues]\r\nLoan=250000\r\nterm=180\r\n[GeneralValues]\r\nRun=1\r\n'
 
 status=0
 env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$tmp/runtime" LANG=C.UTF-8 \
-    QT_QPA_PLATFORM=offscreen KESTRAVA_DRIVE=1 LD_PRELOAD="$driver" \
+    QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGINS=kestravadriver \
+    KESTRAVA_DRIVER_STEPS="$(printf '%s\n' 'key F1' help 'menu File1 mnuFileExit')" \
     timeout 120 /usr/bin/kestrava >"$tmp/out.txt" 2>"$tmp/err.txt" || status=$?
 fail() {
     echo "check-package: $*" >&2
@@ -111,14 +116,17 @@ fail() {
 }
 [ "$status" -eq 0 ] || fail "/usr/bin/kestrava ended with $status"
 
-# The help: opened, and from the installed data folder (the help index is named after the file
-# it indexes: help-<first 16 hex digits of the SHA-1 of its path>.qhc).
+# The help: opened, with its contents read, from the installed data folder; its index is made in
+# the user's cache folder (named after the file it indexes: help-<first 16 hex digits of the
+# SHA-1 of its path>.qhc).
 help_file=/usr/share/kestrava/kestrava.hlp
-grep -q '^help: [1-9][0-9]* contents entries' "$tmp/out.txt" || fail "the help window did not open its help"
+grep -q '^helpContents=[1-9][0-9]* entries' "$tmp/out.txt" ||
+    fail "the help window did not show the contents of its help"
+grep -qx "helpFile=$help_file" "$tmp/out.txt" || fail "the help engine did not open $help_file"
 index="help-$(printf '%s' "$help_file" | sha1sum | cut -c1-16).qhc"
 [ -f "$home/.cache/Quorvane/Kestrava/$index" ] ||
     fail "no help index for $help_file in ~/.cache/Quorvane/Kestrava"
-echo "check-package: the help opened from $help_file ($(grep '^help: ' "$tmp/out.txt"))"
+echo "check-package: the help opened from $help_file ($(grep '^helpContents=' "$tmp/out.txt"))"
 
 # The settings: written at the close, under the home's configuration folder only.
 written="$settings/kestrava.ini"

@@ -1,23 +1,38 @@
-// Drives a real Kestrava process the way a user does, for tests that start the program itself.
-// Loaded into the process as a generic input plugin (QT_QPA_GENERIC_PLUGINS=kestravadriver,
-// found through QT_PLUGIN_PATH), so the program under test is the unchanged executable.
+// Drives a real Kestrava process the way a user does, for tests that start the program itself
+// and for the check of the installed package (scripts/check-package.sh). Loaded into the process
+// as a generic input plugin (QT_QPA_GENERIC_PLUGINS=kestravadriver, found through
+// QT_PLUGIN_PATH), so the program under test is the unchanged executable.
 //
-// KESTRAVA_DRIVER_STEPS holds one step a line, played in order once the main window shows:
+// KESTRAVA_DRIVER_STEPS holds one step a line, played in order once the main window shows and
+// is active:
 //   click <object>          left-button press and release in the middle of the named widget
-//   key <sequence>          one key with its modifiers ("Tab", "Ctrl+A") to the focus widget
+//   key <sequence>          one key with its modifiers ("Tab", "Ctrl+A", "F1") to the focus
+//                           widget, or to the active window when no widget has the focus
 //   type <text>             the text, key by key, to the focus widget
 //   menu <menu> <action>    a click on the menu's title in the menu bar, then on its entry
 //   print <object>          "<object>=<text>" of a line edit or label on standard output
+//   help                    waits (30 s at most) for the help window and for its contents to be
+//                           read from the help file, then prints on standard output
+//                             helpFile=<the file the help engine opened>
+//                             helpContents=<n> entries, the first "<title>"
+//                           A help window that shows a problem in place of its contents fails.
 // A step that cannot be played prints "driver: ..." on standard error and ends the process
 // with exit code 3 (nothing is saved then).
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QApplication>
 #include <QGenericPlugin>
+#include <QHelpContentItem>
+#include <QHelpContentModel>
+#include <QHelpContentWidget>
+#include <QHelpEngineCore>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSqlDatabase>
+#include <QTabWidget>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -42,7 +57,7 @@ private:
     {
         QWidget* window = mainWindow();
         if (!window || !window->isVisible() || !window->windowHandle() ||
-            !window->windowHandle()->isExposed()) {
+            !window->windowHandle()->isExposed() || !window->isActiveWindow()) {
             QTimer::singleShot(20, this, [this] { waitForWindow(); });
             return;
         }
@@ -87,10 +102,12 @@ private:
         }
         if (verb == QLatin1String("key")) {
             const QKeySequence sequence = QKeySequence::fromString(rest);
-            QWidget* focus = QApplication::focusWidget();
-            if (sequence.isEmpty() || !focus)
+            QWidget* target = QApplication::focusWidget();
+            if (!target)
+                target = QApplication::activeWindow();
+            if (sequence.isEmpty() || !target)
                 return false;
-            QTest::keyClick(focus, sequence[0].key(), sequence[0].keyboardModifiers());
+            QTest::keyClick(target, sequence[0].key(), sequence[0].keyboardModifiers());
             return true;
         }
         if (verb == QLatin1String("type")) {
@@ -112,11 +129,86 @@ private:
                 text = label->text();
             else
                 return false;
-            std::printf("%s=%s\n", qPrintable(rest), text.toUtf8().constData());
-            std::fflush(stdout);
+            say(rest, text);
             return true;
         }
+        if (verb == QLatin1String("help") && rest.isEmpty())
+            return readHelp();
         return false;
+    }
+
+    static void say(const QString& name, const QString& text)
+    {
+        std::printf("%s=%s\n", qPrintable(name), text.toUtf8().constData());
+        std::fflush(stdout);
+    }
+
+    static QWidget* topLevel(const QString& name)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == name)
+                return w;
+        }
+        return nullptr;
+    }
+
+    // The help window shows its contents once the engine has read them from the help file, in
+    // the background; a help file that could not be opened leaves the contents tab disabled and
+    // a problem in the viewer.
+    static bool readHelp()
+    {
+        QWidget* help = nullptr;
+        QHelpContentModel* contents = nullptr;
+        QTabWidget* navigation = nullptr;
+        const auto settled = [&] {
+            help = topLevel(QStringLiteral("helpWindow"));
+            if (!help || !help->isVisible())
+                return false;
+            navigation = help->findChild<QTabWidget*>(QStringLiteral("helpNavigation"));
+            if (!navigation || !navigation->isEnabled())
+                return true;
+            auto* widget = help->findChild<QHelpContentWidget*>(QStringLiteral("helpContents"));
+            contents = widget ? qobject_cast<QHelpContentModel*>(widget->model()) : nullptr;
+            return contents && !contents->isCreatingContents() && contents->rowCount() > 0;
+        };
+        if (!QTest::qWaitFor(settled, 30000)) {
+            std::fprintf(stderr, "driver: no help window with its contents within 30 s\n");
+            return false;
+        }
+        if (!navigation || !navigation->isEnabled()) {
+            auto* viewer = help->findChild<QTextBrowser*>(QStringLiteral("helpViewer"));
+            std::fprintf(stderr, "driver: the help window shows a problem: %s\n",
+                         viewer ? qPrintable(viewer->toPlainText().simplified()) : "");
+            return false;
+        }
+        // The engine that opened the help file is out of reach from here (its contents model
+        // hangs off a private object), but its collection is open in this process and names the
+        // help file the engine registered.
+        QString collection;
+        for (const QString& name : QSqlDatabase::connectionNames()) {
+            const QString file = QSqlDatabase::database(name, false).databaseName();
+            if (file.endsWith(QLatin1String(".qhc")))
+                collection = file;
+        }
+        if (collection.isEmpty()) {
+            std::fprintf(stderr, "driver: the help engine has no collection open\n");
+            return false;
+        }
+        QHelpEngineCore reader(collection);
+        reader.setReadOnly(true);
+        const QStringList namespaces =
+            reader.setupData() ? reader.registeredDocumentations() : QStringList();
+        if (namespaces.size() != 1) {
+            std::fprintf(stderr, "driver: %s registers %d help files\n", qPrintable(collection),
+                         int(namespaces.size()));
+            return false;
+        }
+        say(QStringLiteral("helpFile"), reader.documentationFileName(namespaces.first()));
+        QHelpContentItem* first = contents->contentItemAt(contents->index(0, 0));
+        say(QStringLiteral("helpContents"),
+            QString::number(contents->rowCount()) + QStringLiteral(" entries, the first \"") +
+                (first ? first->title() : QString()) + QLatin1Char('"'));
+        return true;
     }
 
     bool chooseFromMenu(const QString& menuName, const QString& actionName)
