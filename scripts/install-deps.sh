@@ -13,6 +13,10 @@ packages=(
   curl python3
   desktop-file-utils appstream
   dpkg-dev file
+  # fuzzing and the sanitizer build (scripts/fuzz.sh, scripts/ci-robust.sh): clang with its
+  # libFuzzer and sanitizer runtimes, llvm-symbolizer for readable reports, and the locale data
+  # that localedef needs for a decimal-comma C-library locale
+  clang libclang-rt-14-dev llvm locales
 )
 
 sudo=""
