@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
 
 using namespace NumberFormat;
 
@@ -45,18 +47,42 @@ template <typename F> QString orError(F&& f)
     }
 }
 
-// The value rounded to `digits` significant digits, read back; from the standard library's
-// conversions, which use no locale.
+// The value rounded to `digits` significant digits, half away from zero on its decimal digits,
+// read back; from the standard library's conversions, which use no locale. Like the general
+// form, it looks at the first 26 significant digits, enough to decide every rounding of an
+// 80-bit value to 18 digits or fewer.
 long double rounded(long double value, int digits)
 {
     char text[64];
-    const auto written =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, digits - 1);
+    const auto written = std::to_chars(text, text + sizeof text, std::fabs(value),
+                                       std::chars_format::scientific, 25);
     FUZZ_CHECK(written.ec == std::errc(), QString());
+    const std::string_view all(text, written.ptr - text);
+    std::string mantissa = std::string(all.substr(0, 1)) + std::string(all.substr(2, 25));
+    int exponent = 0;
+    const std::size_t e = all.find('e');
+    const char* exponentStart = text + e + 1 + (text[e + 1] == '+' ? 1 : 0);
+    std::from_chars(exponentStart, written.ptr, exponent);
+
+    const bool up = mantissa[std::size_t(digits)] >= '5';
+    mantissa.resize(std::size_t(digits));
+    if (up) {
+        int i = digits - 1;
+        while (i >= 0 && mantissa[std::size_t(i)] == '9')
+            mantissa[std::size_t(i--)] = '0';
+        if (i >= 0) {
+            ++mantissa[std::size_t(i)];
+        } else {
+            mantissa.insert(mantissa.begin(), '1');
+            ++exponent;
+        }
+    }
+    const std::string decimal =
+        (std::signbit(value) ? "-0." : "0.") + mantissa + 'e' + std::to_string(exponent + 1);
     long double back = 0;
-    const auto read = std::from_chars(text, written.ptr, back);
+    const auto read = std::from_chars(decimal.data(), decimal.data() + decimal.size(), back);
     FUZZ_CHECK(read.ec == std::errc() || read.ec == std::errc::result_out_of_range,
-               QString::fromLatin1(text, written.ptr - text));
+               QString::fromStdString(decimal));
     if (read.ec == std::errc::result_out_of_range)
         return std::numeric_limits<long double>::quiet_NaN(); // no comparison for these
     return back;
