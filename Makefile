@@ -2,13 +2,14 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps configure build bench screenshot package clean
+.PHONY: run test deps configure build bench screenshot package package-check clean
 
 run: build
 	./$(BUILD)/src/kestrava
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+	$(MAKE) package-check
 
 deps:
 	bash scripts/install-deps.sh
@@ -33,6 +34,10 @@ package: deps
 		-DBUILD_TESTING=OFF
 	cmake --build $(PACKAGE_BUILD) -j$(JOBS)
 	cd $(PACKAGE_BUILD) && cpack -G DEB
+
+# The package's files and lintian; as root also installed, started and purged again.
+package-check: build package
+	bash scripts/check-package.sh $(PACKAGE_BUILD) $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(PACKAGE_BUILD)

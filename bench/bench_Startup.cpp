@@ -1,11 +1,11 @@
-// Start-up cost of Kestrava against a bare QMainWindow program: the time from exec until the main
-// window is exposed and painted (both panels computed), and the peak memory (maxrss) of the
-// process, on the offscreen platform and on X11 under Xvfb. Runs alternate between the programs,
-// so a busy machine slows them alike.
+// Start-up cost of Kestrava against the least window that shows text, a bare QMainWindow with one
+// label: the time from exec until the main window is exposed and painted (both panels computed),
+// and the peak memory (maxrss) of the process, on the offscreen platform and on X11 under Xvfb.
+// Runs alternate between the programs, so a busy machine slows them alike.
 //
-// The bare window draws no text, so it never sets up the font system before its first paint. A
-// second yardstick, the bare window with one label, is measured in the same rounds and printed
-// without a bar: it shows what any window that shows text pays on top of the bare one.
+// Any window that shows a word sets up the font system before its first paint, so the labelled
+// window is the yardstick. The bare window without text never does; it is measured in the same
+// rounds and printed without a bar, for reference.
 //
 // Every program runs from a copy in a temporary folder beside a settings file that marks the first
 // run as done, so the first-run help stays shut; KESTRAVA_EXIT_WHEN_SHOWN makes each print
@@ -38,7 +38,7 @@ namespace {
 constexpr int warmUpRuns = 2;
 constexpr int rounds = 15;
 constexpr double ratioBar = 1.3;
-constexpr double memoryBarMiB = 15.0;
+constexpr double memoryBarMiB = 12.0;
 
 struct Run
 {
@@ -146,44 +146,45 @@ void measure(const char* platform, const fs::path& kestrava, const fs::path& bar
         runOnce(bare, env, log);
         runOnce(label, env, log);
     }
-    std::vector<double> msK, msB, msL, ratios, ratiosL, cpuK, cpuB, memK, memB;
+    std::vector<double> msK, msL, msB, ratios, ratiosB, cpuK, cpuL, memK, memL, memB;
     for (int round = 0; round < rounds; ++round) {
-        // Who goes first changes every round; the label window follows the two.
-        Run k, b;
+        // Who goes first changes every round; the text-free window follows the two.
+        Run k, l;
         if (round % 2 == 0) {
             k = runOnce(kestrava, env, log);
-            b = runOnce(bare, env, log);
+            l = runOnce(label, env, log);
         } else {
-            b = runOnce(bare, env, log);
+            l = runOnce(label, env, log);
             k = runOnce(kestrava, env, log);
         }
-        const Run l = runOnce(label, env, log);
+        const Run b = runOnce(bare, env, log);
         msK.push_back(k.ms);
-        msB.push_back(b.ms);
         msL.push_back(l.ms);
-        ratios.push_back(k.ms / b.ms);
-        ratiosL.push_back(l.ms / b.ms);
+        msB.push_back(b.ms);
+        ratios.push_back(k.ms / l.ms);
+        ratiosB.push_back(k.ms / b.ms);
         cpuK.push_back(k.cpuMs);
-        cpuB.push_back(b.cpuMs);
+        cpuL.push_back(l.cpuMs);
         memK.push_back(k.maxRssMiB);
+        memL.push_back(l.maxRssMiB);
         memB.push_back(b.maxRssMiB);
     }
     const double ratio = median(ratios);
-    const double extra = median(memK) - median(memB);
-    std::printf("start-up %-9s: kestrava %.1f ms, bare window %.1f ms (medians of %d alternating "
-                "runs), median ratio %.2f   bar: <= %.1f  %s\n",
-                platform, median(msK), median(msB), rounds, ratio, ratioBar,
+    const double extra = median(memK) - median(memL);
+    std::printf("start-up %-9s: kestrava %.1f ms, window with one label %.1f ms (medians of %d "
+                "alternating runs), median ratio %.2f   bar: <= %.1f  %s\n",
+                platform, median(msK), median(msL), rounds, ratio, ratioBar,
                 ratio <= ratioBar ? "within" : "OVER");
-    std::printf("start-up %-9s: bare window with one label %.1f ms, median ratio to the bare "
-                "window %.2f (yardstick for text; no bar)\n",
-                platform, median(msL), median(ratiosL));
-    std::printf("start-up %-9s: cpu time kestrava %.1f ms, bare window %.1f ms (medians, "
-                "whole runs; no bar)\n",
-                platform, median(cpuK), median(cpuB));
-    std::printf("start-up %-9s: peak memory kestrava %.1f MiB, bare window %.1f MiB, %+.1f MiB"
-                "   bar: <= +%.0f MiB  %s\n",
-                platform, median(memK), median(memB), extra, memoryBarMiB,
-                extra <= memoryBarMiB ? "within" : "OVER");
+    std::printf("start-up %-9s: bare window without text %.1f ms, median ratio of kestrava to it "
+                "%.2f (for reference; no bar)\n",
+                platform, median(msB), median(ratiosB));
+    std::printf("start-up %-9s: cpu time kestrava %.1f ms, window with one label %.1f ms "
+                "(medians, whole runs; no bar)\n",
+                platform, median(cpuK), median(cpuL));
+    std::printf("start-up %-9s: peak memory kestrava %.1f MiB, window with one label %.1f MiB, "
+                "%+.1f MiB   bar: <= +%.0f MiB  %s; bare window without text %.1f MiB\n",
+                platform, median(memK), median(memL), extra, memoryBarMiB,
+                extra <= memoryBarMiB ? "within" : "OVER", median(memB));
     std::fflush(stdout);
 }
 

@@ -1,7 +1,7 @@
-// A second yardstick of the start-up benchmark, printed without a bar: the bare window with one
-// label in it. The bare window draws no text, so it never sets up the font system before its
-// first paint (Qt does that only as it quits); any window that shows a word pays for the set-up,
-// and this one shows how much that is.
+// The yardstick of the start-up benchmark: the bare window with one label in it, the least window
+// that shows text. The bare window without text never sets up the font system before its first
+// paint (Qt does that only as it quits); any window that shows a word pays for the set-up, so
+// Kestrava is measured against this one.
 #include "platform/StartupProbe.h"
 
 #include <QApplication>

@@ -12,11 +12,11 @@ packages=(
   xvfb xauth imagemagick x11-utils
   curl python3
   desktop-file-utils appstream
-  dpkg-dev file
+  dpkg-dev file lintian
+  locales
   # fuzzing and the sanitizer build (scripts/fuzz.sh, scripts/ci-robust.sh): clang with its
-  # libFuzzer and sanitizer runtimes, llvm-symbolizer for readable reports, and the locale data
-  # that localedef needs for a decimal-comma C-library locale
-  clang libclang-rt-14-dev llvm locales
+  # libFuzzer and sanitizer runtimes, and llvm-symbolizer for readable reports
+  clang libclang-rt-14-dev llvm
 )
 
 sudo=""
@@ -33,10 +33,33 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: everything is installed"
-  exit 0
+else
+  echo "install-deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update
+  $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-echo "install-deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update
-$sudo apt-get install -y --no-install-recommends "${missing[@]}"
+# The C-library locales the tests run under (decimal comma and decimal point), listed in
+# /etc/locale.gen so that locale-gen (run again whenever the locales package is upgraded) keeps
+# them. locale-gen rebuilds every listed locale, so it runs only when one is missing.
+locales=(de_DE fr_FR en_US)
+generate=0
+for l in "${locales[@]}"; do
+  if ! grep -qx "${l}.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null; then
+    echo "${l}.UTF-8 UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+  fi
+  if ! locale -a 2>/dev/null | grep -qx "${l}.utf8"; then
+    generate=1
+  fi
+done
+if [ "$generate" -eq 1 ]; then
+  echo "install-deps: generating ${locales[*]/%/.UTF-8}"
+  $sudo locale-gen
+  for l in "${locales[@]}"; do
+    if ! locale -a 2>/dev/null | grep -qx "${l}.utf8"; then
+      echo "install-deps: could not generate ${l}.UTF-8" >&2
+      exit 1
+    fi
+  done
+fi

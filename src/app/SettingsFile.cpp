@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -61,15 +60,13 @@ double readNumber(const ProfileFile& file, const QString& section, const QString
         return defaultValue;
     if (const auto value = asDouble(NumberFormat::tryParseFloat(*text)))
         return *value;
-    // Written under the other decimal separator? Three digits after it could as well be a
-    // thousands group ("100,000"), so only other forms count as a number.
+    // Written under the other decimal separator (a run in another locale): the program never
+    // writes a thousands separator, so a text that reads with the other one is that number
+    // ("6.125" under a decimal comma is 6.125, not the default).
     const QChar own = NumberFormat::decimalSeparator();
     const QChar other = own == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
-    static const QRegularExpression grouped(QStringLiteral("[.,]\\d{3}(?!\\d)"));
-    if (!text->contains(grouped)) {
-        if (const auto value = asDouble(NumberFormat::tryParseFloat(*text, other)))
-            return *value;
-    }
+    if (const auto value = asDouble(NumberFormat::tryParseFloat(*text, other)))
+        return *value;
     return defaultValue;
 }
 

@@ -24,8 +24,9 @@ bool isInstalledCopy(const QString& appDir, const QString& installedBinFolder);
 bool isInstalledCopy(const QString& appDir);
 
 // A number key: missing gives the default. A present key that does not read in the user's
-// format is read with the other decimal separator when that is unambiguous ("8,75" under a
-// decimal point), otherwise it also gives the default, so that a start never stops here.
+// format but reads with the other decimal separator is that number ("8,75" under a decimal
+// point is 8.75); one that reads with neither gives the default, so that a start never stops
+// here.
 double readNumber(const ProfileFile& file, const QString& section, const QString& key,
                   double defaultValue);
 

@@ -95,15 +95,15 @@ QString HelpEngine::locate(const QString& helpFile)
     if (info.isFile())
         return info.absoluteFilePath();
 
-    // The help file is set beside the executable; an installed copy keeps it in the data folder.
-    const QString dataFolder = QStringLiteral(KESTRAVA_DATA_FROM_BIN);
-    const QFileInfo installed(QDir::cleanPath(info.absolutePath() + QLatin1Char('/') + dataFolder +
+    // The help file is set beside the executable; an installed copy keeps it in the data folder
+    // of its own installation. No other folder is searched: a copy without its own help file
+    // reports it missing rather than opening another installation's help.
+    const QFileInfo installed(QDir::cleanPath(info.absolutePath() + QLatin1Char('/') +
+                                              QStringLiteral(KESTRAVA_DATA_FROM_BIN) +
                                               QLatin1Char('/') + info.fileName()));
     if (installed.isFile())
         return installed.absoluteFilePath();
-    return QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                  QFileInfo(dataFolder).fileName() + QLatin1Char('/') +
-                                      info.fileName());
+    return {};
 }
 
 bool HelpEngine::helpCommand(const QString& helpFile, int command, qint64 data, QWidget* owner)

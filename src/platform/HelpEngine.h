@@ -62,7 +62,8 @@ public:
     QWidget* window() const;
 
     // The file to open for a help file name: the file itself or, when it is not there, the file
-    // of the same name in the installed data folder. Empty when neither exists.
+    // of the same name in the data folder of the same installation (share/kestrava beside the
+    // file's bin folder). Empty when neither exists; no other folder is searched.
     static QString locate(const QString& helpFile);
 
     // The keyword id that marks the "How to Use Help" topic in the help file. Topics that are

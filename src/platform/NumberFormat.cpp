@@ -4,9 +4,10 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -26,9 +27,11 @@ Decimal exactDigits(long double value)
         return d;
     char buffer[64];
     // 26 significant digits: enough to see every digit of an 80-bit value that can decide a
-    // rounding at 18 digits or fewer.
-    std::snprintf(buffer, sizeof buffer, "%.25Le", std::fabs(value));
-    const QByteArray text(buffer);
+    // rounding at 18 digits or fewer. to_chars writes the exact, correctly rounded digits with
+    // a "." whatever the C library's locale is.
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                       std::chars_format::scientific, 25);
+    const QByteArray text(buffer, written.ptr - buffer);
     const qsizetype e = text.indexOf('e');
     QByteArray mantissa = text.left(e);
     mantissa.remove(1, 1); // the point after the first digit
@@ -66,6 +69,66 @@ void roundDigits(Decimal& d, int keep)
     }
     while (d.digits.endsWith('0'))
         d.digits.chop(1);
+}
+
+// Far beyond the decimal exponent of any long double, small enough to add digit counts to.
+constexpr qint64 exponentBound = qint64(1) << 40;
+
+// The long double nearest to digits x 10^exponent (ties to even) for a value below the smallest
+// normal long double: a multiple of the smallest subnormal 2^-16445, so the multiple is
+// digits x 2^16445 / 10^-exponent, worked out exactly in decimal.
+long double subnormal(const QByteArray& digits, qint64 exponent)
+{
+    constexpr int scale = 16445; // -(the smallest subnormal's binary exponent)
+    static_assert(std::numeric_limits<long double>::digits == 64 &&
+                      std::numeric_limits<long double>::min_exponent == -16381,
+                  "the x87 80-bit format");
+    const qint64 dropped = -exponent; // the decimal places of digits x 2^16445 to cut off
+    // digits x 2^16445 has fewer than digits.size() + 4952 decimal digits.
+    if (exponent >= 0 || dropped > digits.size() + 4952)
+        return 0;
+    // Little-endian limbs of nine decimal digits each.
+    std::vector<quint32> limbs;
+    for (qsizetype end = digits.size(); end > 0; end -= 9) {
+        const qsizetype begin = std::max<qsizetype>(0, end - 9);
+        quint32 limb = 0;
+        for (qsizetype k = begin; k < end; ++k)
+            limb = limb * 10 + static_cast<quint32>(digits.at(k) - '0');
+        limbs.push_back(limb);
+    }
+    for (int doubled = 0; doubled < scale;) {
+        const int step = std::min(30, scale - doubled);
+        quint64 carry = 0;
+        for (quint32& limb : limbs) {
+            const quint64 v = (quint64(limb) << step) + carry;
+            limb = static_cast<quint32>(v % 1000000000u);
+            carry = v / 1000000000u;
+        }
+        while (carry > 0) {
+            limbs.push_back(static_cast<quint32>(carry % 1000000000u));
+            carry /= 1000000000u;
+        }
+        doubled += step;
+    }
+    QByteArray product; // most significant digit first
+    for (auto it = limbs.rbegin(); it != limbs.rend(); ++it) {
+        const QByteArray part = QByteArray::number(*it);
+        product += it == limbs.rbegin() ? part : QByteArray(9 - part.size(), '0') + part;
+    }
+    const qsizetype kept = product.size() - dropped;
+    if (kept < 0)
+        return 0; // below a tenth of the smallest subnormal
+    quint64 multiple = 0;
+    for (qsizetype k = 0; k < kept; ++k)
+        multiple = multiple * 10 + static_cast<quint64>(product.at(k) - '0');
+    // The cut-off part against one half: its first digit, then whether any other is not 0.
+    const char firstCut = kept < product.size() ? product.at(kept) : '0';
+    bool restNonZero = false;
+    for (qsizetype k = kept + 1; k < product.size() && !restNonZero; ++k)
+        restNonZero = product.at(k) != '0';
+    if (firstCut > '5' || (firstCut == '5' && (restNonZero || multiple % 2 == 1)))
+        ++multiple;
+    return std::ldexp(static_cast<long double>(multiple), -scale);
 }
 
 QString nonFinite(long double value)
@@ -214,16 +277,23 @@ std::optional<long double> tryParseFloat(const QString& text, QChar point)
 {
     const QString t = text.trimmed();
     qsizetype i = 0;
-    QByteArray c; // the C form of the number, for strtold
-    if (i < t.size() && (t.at(i) == u'+' || t.at(i) == u'-'))
-        c += static_cast<char>(t.at(i++).unicode());
-    int mantissaDigits = 0;
+    QByteArray c; // the number with "." as its point and no "+", for from_chars
+    bool negative = false;
+    if (i < t.size() && (t.at(i) == u'+' || t.at(i) == u'-')) {
+        negative = t.at(i++) == u'-';
+        if (negative)
+            c += '-';
+    }
+    QByteArray digits; // every digit of the mantissa, without its point
+    qint64 fractionDigits = 0;
     bool seenPoint = false;
     for (; i < t.size(); ++i) {
         const QChar ch = t.at(i);
         if (ch >= u'0' && ch <= u'9') {
             c += static_cast<char>(ch.unicode());
-            ++mantissaDigits;
+            digits += static_cast<char>(ch.unicode());
+            if (seenPoint)
+                ++fractionDigits;
         } else if (ch == point && !seenPoint) {
             c += '.';
             seenPoint = true;
@@ -231,25 +301,45 @@ std::optional<long double> tryParseFloat(const QString& text, QChar point)
             break;
         }
     }
-    if (mantissaDigits == 0)
+    if (digits.isEmpty())
         return std::nullopt;
+    qint64 exponent = 0; // as written, held within a bound far beyond any long double
     if (i < t.size() && (t.at(i) == u'e' || t.at(i) == u'E')) {
         c += 'e';
         ++i;
-        if (i < t.size() && (t.at(i) == u'+' || t.at(i) == u'-'))
-            c += static_cast<char>(t.at(i++).unicode());
+        bool exponentNegative = false;
+        if (i < t.size() && (t.at(i) == u'+' || t.at(i) == u'-')) {
+            exponentNegative = t.at(i++) == u'-';
+            if (exponentNegative)
+                c += '-';
+        }
         int exponentDigits = 0;
         for (; i < t.size() && t.at(i) >= u'0' && t.at(i) <= u'9'; ++i) {
             c += static_cast<char>(t.at(i).unicode());
             ++exponentDigits;
+            exponent = std::min(exponent * 10 + (t.at(i).unicode() - u'0'), exponentBound);
         }
         if (exponentDigits == 0)
             return std::nullopt;
+        if (exponentNegative)
+            exponent = -exponent;
     }
     if (i != t.size())
         return std::nullopt;
-    const long double value = std::strtold(c.constData(), nullptr);
-    if (!std::isfinite(value))
+    long double value = 0;
+    const char* const last = c.constData() + c.size();
+    const auto [end, error] = std::from_chars(c.constData(), last, value);
+    if (error == std::errc::result_out_of_range) {
+        // Beyond the largest long double: no number here. Below the smallest normal one: the
+        // subnormal value (or zero) nearest to it, which from_chars does not give.
+        while (digits.size() > 1 && digits.startsWith('0'))
+            digits.remove(0, 1);
+        if (digits.size() - 1 - fractionDigits + exponent > 0)
+            return std::nullopt;
+        const long double tiny = subnormal(digits, exponent - fractionDigits);
+        return negative ? -tiny : tiny;
+    }
+    if (error != std::errc() || end != last || !std::isfinite(value))
         return std::nullopt;
     return value;
 }

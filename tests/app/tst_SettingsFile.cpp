@@ -44,6 +44,8 @@ private slots:
     void freshFileHoldsKeysInOrder();
     void roundTrip_data();
     void roundTrip();
+    void storedRateSurvivesOtherLocale_data();
+    void storedRateSurvivesOtherLocale();
     void unwritableFileKeepsWindowAndRetries();
     void stoppedStartKeepsRunFlag();
     void closeWithFocusedFieldSavesLastRecalculation();
@@ -141,10 +143,14 @@ void tst_SettingsFile::fixtures_data()
         << "de_DE" << QByteArray("[LastValues]\nInterest=8.75\n") << 100000.0 << "8,750"
         << "Monthly 12"
         << "30,00 years." << true << QByteArray() << "100000";
-    QTest::newRow("grouping is not a number: default")
-        << "en_US" << QByteArray("[LastValues]\nLoan=100,000\n") << 100000.0 << "8.750"
+    QTest::newRow("100,000 reads with the other separator: 100")
+        << "en_US" << QByteArray("[LastValues]\nLoan=100,000\n") << 100.0 << "8.750"
         << "Monthly 12"
-        << "30.00 years." << true << QByteArray() << "100000";
+        << "30.00 years." << true << QByteArray() << "100";
+    QTest::newRow("both separators are no number: default")
+        << "de_DE" << QByteArray("[LastValues]\nLoan=1.000,5\n") << 100000.0 << "8,750"
+        << "Monthly 12"
+        << "30,00 years." << true << QByteArray() << "100000";
     QTest::newRow("1E400 is beyond a double: default")
         << "en_US" << QByteArray("[LastValues]\nLoan=1E400\n") << 100000.0 << "8.750"
         << "Monthly 12"
@@ -245,6 +251,46 @@ void tst_SettingsFile::roundTrip()
     QCOMPARE(f.ui().cbFrequency2->currentText(), QStringLiteral("Weekly 52"));
     QCOMPARE(f.w().lastValues(2).freqCode, 3);
     QCOMPARE(f.help.commands.count({1, 10000}), 1); // only the first start offered it
+}
+
+void tst_SettingsFile::storedRateSurvivesOtherLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("stored"); // under Interest, written by a run in another locale
+    QTest::addColumn<double>("interest");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("saved");
+
+    QTest::newRow("6.125 under de_DE") << "de_DE" << QByteArray("6.125") << 6.125 << "6,125"
+                                       << "6,125";
+    QTest::newRow("6,125 under en_US") << "en_US" << QByteArray("6,125") << 6.125 << "6.125"
+                                       << "6.125";
+    QTest::newRow("8.875 under de_DE") << "de_DE" << QByteArray("8.875") << 8.875 << "8,875"
+                                       << "8,875";
+    QTest::newRow("12.5E-1 under de_DE") << "de_DE" << QByteArray("12.5E-1") << 1.25 << "1,250"
+                                         << "1,25";
+}
+
+void tst_SettingsFile::storedRateSurvivesOtherLocale()
+{
+    // A rate has three decimals, so three digits after the other separator are that rate.
+    QFETCH(QString, locale);
+    QFETCH(QByteArray, stored);
+    QFETCH(double, interest);
+    QFETCH(QString, shown);
+    QFETCH(QString, saved);
+    QLocale::setDefault(QLocale(locale));
+    MainWindowFixture f;
+    writeAll(iniPath(f), "[LastValues]\nInterest=" + stored + "\nInterest2=" + stored + "\n");
+    QVERIFY(f.start());
+    QCOMPARE(f.w().lastValues(1).interest, interest);
+    QCOMPARE(f.w().lastValues(2).interest, interest);
+    QCOMPARE(f.ui().edtInterest->text(), shown);
+    QCOMPARE(f.ui().edtInterest2->text(), shown);
+    QVERIFY(f.close());
+    const ProfileFile file(f.dir(), QStringLiteral("kestrava.ini"));
+    QCOMPARE(file.readString(QStringLiteral("LastValues"), QStringLiteral("Interest")), saved);
+    QCOMPARE(file.readString(QStringLiteral("LastValues"), QStringLiteral("Interest2")), saved);
 }
 
 void tst_SettingsFile::unwritableFileKeepsWindowAndRetries()

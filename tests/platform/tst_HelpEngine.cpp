@@ -60,6 +60,7 @@ private slots:
     void unusableFileReported();
     void fileThatAppearsLaterIsOpened();
     void installedDataFolderIsSearched();
+    void otherInstallationIsNotSearched();
     void everyLinkAndKeywordLeadsToAPage();
 
 private:
@@ -77,12 +78,23 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<HelpEngine> m_engine;
+    // Another installation's data folder, as a Kestrava package on the machine puts it in the
+    // desktop's data folders: no copy under test may open its help file.
+    QTemporaryDir m_otherInstallation;
+    QString m_otherHelpFile;
 };
 
 void tst_HelpEngine::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY2(QFileInfo::exists(builtHelpFile), qPrintable(builtHelpFile));
+
+    QVERIFY(m_otherInstallation.isValid());
+    QVERIFY(QDir(m_otherInstallation.path()).mkpath(QStringLiteral("kestrava")));
+    m_otherHelpFile = m_otherInstallation.filePath(QStringLiteral("kestrava/kestrava.hlp"));
+    QVERIFY(QFile::copy(builtHelpFile, m_otherHelpFile));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(m_otherInstallation.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_otherInstallation.path()));
 }
 
 void tst_HelpEngine::init()
@@ -357,6 +369,23 @@ void tst_HelpEngine::installedDataFolderIsSearched()
     // A file beside the executable wins.
     QVERIFY(QFile::copy(builtHelpFile, asked));
     QCOMPARE(HelpEngine::locate(asked), QFileInfo(asked).absoluteFilePath());
+}
+
+void tst_HelpEngine::otherInstallationIsNotSearched()
+{
+    // A portable copy without its help file; the desktop's data folders hold another one.
+    QCOMPARE(QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                    QStringLiteral("kestrava/kestrava.hlp")),
+             QFileInfo(m_otherHelpFile).absoluteFilePath());
+    QTemporaryDir portable;
+    const QString asked = portable.filePath(QStringLiteral("kestrava.hlp"));
+    QCOMPARE(HelpEngine::locate(asked), QString());
+
+    QVERIFY(!send(HelpCommand::Context, 10000, asked));
+    const QString text = viewer()->toPlainText();
+    QVERIFY2(text.contains(QStringLiteral("cannot be found")), qPrintable(text));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(asked)), qPrintable(text));
+    QVERIFY(!part<QTabWidget>("helpNavigation")->isEnabled());
 }
 
 void tst_HelpEngine::everyLinkAndKeywordLeadsToAPage()

@@ -365,10 +365,14 @@ void tst_HttpCli::abortEndsAtOnce()
     HttpCli client;
     client.setURL(server.url("/slow"));
     QSignalSpy done(&client, &HttpCli::OnRequestDone);
-    // Abort from inside the data handler, as a Cancel button between two pieces would.
+    // Abort from inside the data handler, as a Cancel button between two pieces would. On a
+    // busy machine two of the server's one-byte pieces may arrive as one.
+    qint64 atAbort = -1;
     connect(&client, &HttpCli::OnDocData, this, [&] {
-        if (client.rcvdCount() >= 3)
+        if (client.rcvdCount() >= 3 && atAbort < 0) {
+            atAbort = client.rcvdCount();
             client.abort();
+        }
     });
     client.getAsync();
     QVERIFY(done.wait(60000));
@@ -376,7 +380,8 @@ void tst_HttpCli::abortEndsAtOnce()
     QCOMPARE(done.first().at(1).value<quint16>(), quint16(HttpCli::Aborted));
     QCOMPARE(client.statusCode(), 499);
     QCOMPARE(client.reasonPhrase(), QStringLiteral("Request aborted"));
-    QCOMPARE(client.rcvdCount(), 3);
+    QVERIFY(atAbort >= 3 && atAbort < 1000);
+    QCOMPARE(client.rcvdCount(), atAbort); // nothing counted after the abort
     QVERIFY(!client.busy());
     client.abort(); // nothing runs: nothing happens
     QTest::qWait(50);

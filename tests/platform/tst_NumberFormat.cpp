@@ -2,11 +2,52 @@
 #include "platform/NumberFormat.h"
 
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QtTest>
 
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <locale.h>
 
 using namespace NumberFormat;
+
+namespace {
+
+// The C library's number format set to a decimal comma, as on a German desktop, for the
+// lifetime of the object: its printf would write "8,75" and its strtod stop at "8.75".
+class CommaCLocale
+{
+public:
+    CommaCLocale() : m_previous(std::setlocale(LC_NUMERIC, nullptr))
+    {
+        m_active = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr &&
+                   std::strcmp(std::localeconv()->decimal_point, ",") == 0;
+    }
+    ~CommaCLocale() { std::setlocale(LC_NUMERIC, m_previous.constData()); }
+    CommaCLocale(const CommaCLocale&) = delete;
+    CommaCLocale& operator=(const CommaCLocale&) = delete;
+
+    bool active() const { return m_active; }
+
+private:
+    QByteArray m_previous;
+    bool m_active = false;
+};
+
+#define QVERIFY_COMMA_C_LOCALE(guard)                                                              \
+    QVERIFY2((guard).active(), "the C library has no de_DE.UTF-8 locale; "                         \
+                               "scripts/install-deps.sh generates it")
+
+bool sameBits(long double a, long double b)
+{
+    // The 80 bits of the x87 format; the padding after them is not part of the value.
+    return std::memcmp(&a, &b, 10) == 0;
+}
+
+} // namespace
 
 class tst_NumberFormat : public QObject
 {
@@ -28,6 +69,11 @@ private slots:
     void parseInt32Range();
     void formatThousands_data();
     void formatThousands();
+    void ignoresCLocale_data();
+    void ignoresCLocale();
+    void longDoubleRoundTrip_data();
+    void longDoubleRoundTrip();
+    void readsAsCLibraryDoes();
 };
 
 void tst_NumberFormat::general_data()
@@ -161,6 +207,20 @@ void tst_NumberFormat::parseFloat_data()
                          << "NaN" << false << 0.0;
     QTest::newRow("beyond extended range") << "en_US"
                                            << "1E5000" << false << 0.0;
+    QTest::newRow("below extended range: zero") << "en_US"
+                                                << "1E-5000" << true << 0.0;
+    QTest::newRow("plus sign") << "en_US"
+                               << "+8.75E+1" << true << 87.5;
+    QTest::newRow("leading point") << "de_DE"
+                                   << "-,5" << true << -0.5;
+    QTest::newRow("leading zeros") << "en_US"
+                                   << "00012.5e-0002" << true << 0.125;
+    QTest::newRow("exponent far beyond any bound") << "en_US"
+                                                   << "1E-99999999999999999999" << true << 0.0;
+    QTest::newRow("hexadecimal is no float") << "en_US"
+                                             << "0x10" << false << 0.0;
+    QTest::newRow("infinity is no float") << "en_US"
+                                          << "inf" << false << 0.0;
 }
 
 void tst_NumberFormat::parseFloat()
@@ -241,6 +301,131 @@ void tst_NumberFormat::formatThousands()
     QFETCH(QString, text);
     QLocale::setDefault(QLocale(locale));
     QCOMPARE(FormatThousands(value), text);
+}
+
+void tst_NumberFormat::ignoresCLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("general");  // formatGeneral(8.75)
+    QTest::addColumn<QString>("fixed");    // formatFixed(30.125, 12, 2)
+    QTest::addColumn<QString>("grouped");  // formatGrouped(123456.789, 2)
+    QTest::addColumn<QString>("currency"); // formatCurrency(786.700406)
+    QTest::addColumn<QString>("payment");  // text of 786.700406, read back
+
+    QTest::newRow("en_US") << "en_US"
+                           << "8.75"
+                           << "30.13"
+                           << "123,456.79"
+                           << "$786.70"
+                           << "786.700406";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "8,75"
+                           << "30,13"
+                           << "123.456,79" << QString::fromUtf8("786,70\u00a0€") << "786,700406";
+}
+
+void tst_NumberFormat::ignoresCLocale()
+{
+    // Every conversion under a decimal-comma C library, whatever the user's own format.
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+    const CommaCLocale comma;
+    QVERIFY_COMMA_C_LOCALE(comma);
+
+    QTEST(formatGeneral(8.75), "general");
+    QTEST(formatFixed(30.125, 12, 2), "fixed");
+    QTEST(formatGrouped(123456.789, 2), "grouped");
+    QTEST(formatCurrency(786.700406), "currency");
+    QCOMPARE(formatGeneral(1.5e-5),
+             QString(QStringLiteral("1.5E-5")).replace('.', decimalSeparator()));
+
+    QFETCH(QString, payment);
+    QCOMPARE(NumberFormat::parseFloat(payment), 786.700406L);
+    QCOMPARE(NumberFormat::parseFloat(formatGeneral(8.75)), 8.75L);
+    QCOMPARE(tryParseFloat(QStringLiteral("8.75"), QLatin1Char('.')).value_or(0), 8.75L);
+    QCOMPARE(tryParseFloat(QStringLiteral("6,125"), QLatin1Char(',')).value_or(0), 6.125L);
+    QCOMPARE(NumberFormat::parseFloat(QStringLiteral("1E3")), 1000.0L);
+    QCOMPARE(parseInt32(QStringLiteral("-2147483648")), std::numeric_limits<qint32>::min());
+    QCOMPARE(FormatThousands(1234567), QStringLiteral("1,234,567"));
+}
+
+void tst_NumberFormat::longDoubleRoundTrip_data()
+{
+    QTest::addColumn<long double>("value");
+    using L = std::numeric_limits<long double>;
+    QTest::newRow("0.1") << 0.1L;
+    QTest::newRow("1/3") << 1.0L / 3;
+    QTest::newRow("payment") << 786.70040642756459L;
+    QTest::newRow("next after 1") << std::nextafter(1.0L, 2.0L);
+    QTest::newRow("largest") << L::max();
+    QTest::newRow("negative largest") << -L::max();
+    QTest::newRow("smallest normal") << L::min();
+    QTest::newRow("largest subnormal") << L::min() - L::denorm_min();
+    QTest::newRow("smallest subnormal") << L::denorm_min();
+    QTest::newRow("three smallest subnormals") << -3 * L::denorm_min();
+    QTest::newRow("subnormal 1E-4940") << 1e-4940L;
+}
+
+void tst_NumberFormat::longDoubleRoundTrip()
+{
+    // 21 significant digits name every 80-bit value; its text reads back to the same bits in
+    // either of the user's formats and under a decimal-comma C library.
+    QFETCH(long double, value);
+    const CommaCLocale comma;
+    QVERIFY_COMMA_C_LOCALE(comma);
+    for (const char* locale : {"en_US", "de_DE"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        const QString text = formatGeneral(value, 21);
+        const auto read = tryParseFloat(text);
+        QVERIFY2(read.has_value(), qPrintable(text));
+        QVERIFY2(sameBits(*read, value),
+                 qPrintable(text + QStringLiteral(" reads back as ") + formatGeneral(*read, 21)));
+    }
+}
+
+void tst_NumberFormat::readsAsCLibraryDoes()
+{
+    // The nearest long double, as the C library's own reader in its "C" locale finds it: texts
+    // of random digits over the whole range, the subnormal one and just beyond both ends.
+    locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    QVERIFY(cLocale != locale_t(0));
+    QRandomGenerator random(20260412);
+    int compared = 0;
+    for (int round = 0; round < 4000; ++round) {
+        QByteArray text;
+        const int digits = 1 + random.bounded(30);
+        for (int k = 0; k < digits; ++k)
+            text += char('0' + random.bounded(10));
+        if (random.bounded(2))
+            text.insert(random.bounded(digits + 1), '.');
+        int exponent;
+        switch (round % 4) {
+        case 0:
+            exponent = random.bounded(-60, 60);
+            break;
+        case 1:
+            exponent = random.bounded(-4990, -4900); // the subnormal range and below it
+            break;
+        case 2:
+            exponent = random.bounded(4900, 4940); // up to and beyond the largest value
+            break;
+        default:
+            exponent = random.bounded(-4960, 4960);
+            break;
+        }
+        text += 'e' + QByteArray::number(exponent);
+        const long double expected = strtold_l(text.constData(), nullptr, cLocale);
+        const auto read = tryParseFloat(QString::fromLatin1(text), QLatin1Char('.'));
+        if (std::isinf(expected)) {
+            QVERIFY2(!read.has_value(), text.constData());
+            continue;
+        }
+        QVERIFY2(read.has_value(), text.constData());
+        QVERIFY2(sameBits(*read, expected), text.constData());
+        ++compared;
+    }
+    freelocale(cLocale);
+    QVERIFY(compared > 3000);
 }
 
 QTEST_GUILESS_MAIN(tst_NumberFormat)

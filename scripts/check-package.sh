@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Checks the Debian package that `make package` built:
+#  1. it holds the files of scripts/installed-files.txt, and nothing else;
+#  2. lintian reports no error and no warning about it;
+#  3. installed into the system, /usr/bin/kestrava starts (headless, with a temporary home that
+#     has seen the welcome topic: Run=1), opens its help from /usr/share/kestrava and, closed
+#     through its File menu, writes its settings to ~/.config/Quorvane/Kestrava/kestrava.ini;
+#     then the package is purged and the machine's package list is as it was.
+# Step 3 installs into /usr, so it runs as root only (as in CI); elsewhere it is skipped with a
+# message.
+#   scripts/check-package.sh <package build folder> <test build folder>
+# The test build folder holds the driver library that plays the user in step 3.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+package_build="${1:?usage: check-package.sh <package build folder> <test build folder>}"
+test_build="${2:?usage: check-package.sh <package build folder> <test build folder>}"
+
+shopt -s nullglob
+debs=("$package_build"/kestrava_*.deb)
+if [ ${#debs[@]} -ne 1 ]; then
+    echo "check-package: expected one kestrava_*.deb in $package_build, found ${#debs[@]}" >&2
+    exit 1
+fi
+deb="$(cd "$(dirname "${debs[0]}")" && pwd)/$(basename "${debs[0]}")"
+echo "check-package: $deb"
+
+# 1. The files.
+bash "$here/check-install.sh" "$deb"
+
+# 2. lintian: errors and warnings fail; an intended tag has an override with its reason.
+lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb"
+echo "check-package: lintian reports no error and no warning"
+
+# 3. The installed copy.
+if [ "$(id -u)" -ne 0 ]; then
+    echo "check-package: SKIPPED installing the package and starting /usr/bin/kestrava:" \
+        "that needs root (CI runs it)"
+    exit 0
+fi
+known="$(dpkg-query -W -f='${db:Status-Status}' kestrava 2>/dev/null || true)"
+if [ -n "$known" ] && [ "$known" != not-installed ]; then
+    echo "check-package: a kestrava package is already installed on this machine;" \
+        "remove it first (apt-get purge kestrava), it is not replaced by a check" >&2
+    exit 1
+fi
+driver="$(cd "$test_build" && pwd)/tests/install/libkestrava_installed_copy_driver.so"
+if [ ! -f "$driver" ]; then
+    echo "check-package: no driver library $driver (build $test_build first)" >&2
+    exit 1
+fi
+
+tmp="$(mktemp -d)"
+chmod 755 "$tmp"
+# A purged package may stay known to dpkg as not-installed; that counts as absent.
+packages() {
+    dpkg-query -W -f='${Package}:${Architecture} ${db:Status-Status}\n' |
+        awk '$2 != "not-installed"' | LC_ALL=C sort
+}
+packages >"$tmp/packages-before"
+apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -q "$@"; }
+restore() {
+    # Whatever the install brought in goes again: the package and any dependency it pulled.
+    local added
+    packages >"$tmp/packages-now"
+    added="$(LC_ALL=C comm -13 "$tmp/packages-before" "$tmp/packages-now" | cut -d' ' -f1)"
+    if [ -n "$added" ]; then
+        # shellcheck disable=SC2086
+        apt_get purge -y $added >"$tmp/purge.log" 2>&1 || cat "$tmp/purge.log" >&2
+    fi
+    packages >"$tmp/packages-after"
+    if ! cmp -s "$tmp/packages-before" "$tmp/packages-after"; then
+        echo "check-package: the machine's packages differ from before the check:" >&2
+        diff "$tmp/packages-before" "$tmp/packages-after" >&2 || true
+        rm -rf "$tmp"
+        return 1
+    fi
+    echo "check-package: package purged; the machine's packages are as before"
+    rm -rf "$tmp"
+}
+trap 'restore || exit 1' EXIT
+
+apt_get install -y --no-install-recommends "$deb" >"$tmp/install.log" 2>&1 || {
+    cat "$tmp/install.log" >&2
+    echo "check-package: apt-get install of the package failed" >&2
+    exit 1
+}
+echo "check-package: installed $(dpkg-query -W -f='${Package} ${Version}' kestrava)"
+
+home="$tmp/home"
+settings="$home/.config/Quorvane/Kestrava"
+mkdir -p "$settings" "$tmp/runtime"
+chmod 700 "$tmp/runtime"
+# Loan 1 is not the example, so the values read are seen again in the file written; no Payment
+# key, so its presence shows the file was written at the close.
+printf '[LastValues]\r\nLoan=250000\r\nterm=180\r\n[GeneralValues]\r\nRun=1\r\n' \
+    >"$settings/kestrava.ini"
+
+status=0
+env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$tmp/runtime" LANG=C.UTF-8 \
+    QT_QPA_PLATFORM=offscreen KESTRAVA_DRIVE=1 LD_PRELOAD="$driver" \
+    timeout 120 /usr/bin/kestrava >"$tmp/out.txt" 2>"$tmp/err.txt" || status=$?
+fail() {
+    echo "check-package: $*" >&2
+    echo "--- standard output:" >&2
+    cat "$tmp/out.txt" >&2
+    echo "--- standard error:" >&2
+    cat "$tmp/err.txt" >&2
+    echo "--- files in the temporary home:" >&2
+    (cd "$home" && find . -type f) >&2
+    exit 1
+}
+[ "$status" -eq 0 ] || fail "/usr/bin/kestrava ended with $status"
+
+# The help: opened, and from the installed data folder (the help index is named after the file
+# it indexes: help-<first 16 hex digits of the SHA-1 of its path>.qhc).
+help_file=/usr/share/kestrava/kestrava.hlp
+grep -q '^help: [1-9][0-9]* contents entries' "$tmp/out.txt" || fail "the help window did not open its help"
+index="help-$(printf '%s' "$help_file" | sha1sum | cut -c1-16).qhc"
+[ -f "$home/.cache/Quorvane/Kestrava/$index" ] ||
+    fail "no help index for $help_file in ~/.cache/Quorvane/Kestrava"
+echo "check-package: the help opened from $help_file ($(grep '^help: ' "$tmp/out.txt"))"
+
+# The settings: written at the close, under the home's configuration folder only.
+written="$settings/kestrava.ini"
+tr -d '\r' <"$written" >"$tmp/written.txt"
+for line in 'Loan=250000' 'term=180' 'Run=1' 'Interest2=8.75'; do
+    grep -qx "$line" "$tmp/written.txt" || fail "kestrava.ini lacks $line"
+done
+grep -q '^Payment=' "$tmp/written.txt" || fail "kestrava.ini was not written at the close"
+others="$(cd "$home" && find . -type f -iname 'kestrava.ini' ! -path './.config/Quorvane/Kestrava/*')"
+[ -z "$others" ] || fail "settings written elsewhere: $others"
+[ ! -e /usr/bin/kestrava.ini ] && [ ! -e /usr/bin/Kestrava.Ini ] ||
+    fail "an installed copy wrote its settings beside /usr/bin/kestrava"
+echo "check-package: settings written to ~/.config/Quorvane/Kestrava/kestrava.ini at the close"
