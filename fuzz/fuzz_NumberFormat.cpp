@@ -158,7 +158,9 @@ void checkFixed(long double value, int precision, int decimals)
     if (value != 0 && std::pow(10.0L, exponent) <= std::fabs(value))
         ++exponent;
     const long double unit = std::pow(10.0L, std::max(-decimals, exponent - precision));
-    FUZZ_CHECK(std::fabs(*back - value) <= unit * 0.5000001L,
+    // half a unit of the last digit shown, and the rounding of the text read back
+    const long double tolerance = unit * 0.5L + std::fabs(value) * 0x1p-62L;
+    FUZZ_CHECK(std::fabs(*back - value) <= tolerance,
                QStringLiteral("fixed form %1 of %2").arg(visible(text), bits(value)));
 
     // The grouped form is the fixed one with the group separators
