@@ -14,25 +14,37 @@
 
 namespace {
 
-// A settings file as the program writes it, with a note and a section of someone else's: a
-// save by the surviving copy gives the same bytes back.
-const QByteArray settings = "; Kestrava settings, kept by hand\r\n"
-                            "[LastValues]\r\n"
-                            "Loan=250000\r\n"
-                            "Interest=6.5\r\n"
-                            "term=180\r\n"
-                            "Payment=2177.77\r\n"
-                            "Frequency=Monthly 12\r\n"
-                            "Loan2=100000\r\n"
-                            "Interest2=8.75\r\n"
-                            "term2=360\r\n"
-                            "Payment2=786.7\r\n"
-                            "Frequency2=Annually 1\r\n"
-                            "\r\n"
-                            "[GeneralValues]\r\n"
-                            "Run=1\r\n"
-                            "[Notes]\r\n"
-                            "kept=yes\r\n";
+// A settings file as the program writes it in the user's locale, with a note and a section of
+// someone else's: a save by the surviving copy gives the same bytes back.
+QByteArray settingsFile()
+{
+    const QByteArray point = QLocale::system().decimalPoint().toUtf8();
+    return "; Kestrava settings, kept by hand\r\n"
+           "[LastValues]\r\n"
+           "Loan=250000\r\n"
+           "Interest=6" +
+           point +
+           "5\r\n"
+           "term=180\r\n"
+           "Payment=2177" +
+           point +
+           "77\r\n"
+           "Frequency=Monthly 12\r\n"
+           "Loan2=100000\r\n"
+           "Interest2=8" +
+           point +
+           "75\r\n"
+           "term2=360\r\n"
+           "Payment2=786" +
+           point +
+           "7\r\n"
+           "Frequency2=Annually 1\r\n"
+           "\r\n"
+           "[GeneralValues]\r\n"
+           "Run=1\r\n"
+           "[Notes]\r\n"
+           "kept=yes\r\n";
+}
 
 constexpr int copies = 10;
 
@@ -79,6 +91,7 @@ void tst_StartStorm::oneCopyRunsTheOthersEndUntouched()
     const QString program = folder.filePath(QStringLiteral("kestrava"));
     QVERIFY(QFile::copy(QStringLiteral(KESTRAVA_EXECUTABLE), program));
     const QString settingsPath = folder.filePath(QStringLiteral("kestrava.ini"));
+    const QByteArray settings = settingsFile();
     {
         QFile file(settingsPath);
         QVERIFY(file.open(QIODevice::WriteOnly));
