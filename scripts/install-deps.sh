@@ -16,6 +16,9 @@ packages=(
   desktop-file-utils appstream
   dpkg-dev file lintian
   locales
+  # fuzzing and the sanitizer build (scripts/fuzz.sh, scripts/ci-robust.sh): clang with its
+  # libFuzzer and sanitizer runtimes, and llvm-symbolizer for readable reports
+  clang libclang-rt-14-dev llvm
 )
 
 sudo=""

@@ -134,6 +134,18 @@ long double ratePerPeriod(qint32 code, long double R)
     return r;
 }
 
+// The quotient as the double the payment is: a NaN is an invalid operation and a quotient beyond
+// the double range an overflow, whichever way the payment was computed.
+double paymentFrom(long double quotient)
+{
+    if (std::isnan(quotient))
+        throw EInvalidOp();
+    const double payment = static_cast<double>(quotient);
+    if (std::isinf(payment))
+        throw EOverflow();
+    return payment;
+}
+
 // The formula as it stands, with every error it raises. A and R stay in memory: held in x87
 // registers they would crowd out the fast path's values.
 __attribute__((noinline)) long double referencePayment(qint32 n, qint32 code, const long double& A,
@@ -142,7 +154,7 @@ __attribute__((noinline)) long double referencePayment(qint32 n, qint32 code, co
     if (n == 0)
         return 0;
     if (R == 0)
-        return static_cast<double>(A / n);
+        return paymentFrom(A / n);
     const long double r = ratePerPeriod(code, R);
     const long double p = PaymentFormula::getPower(1 + r, -static_cast<long double>(n));
     const long double numerator = A * r;
@@ -152,13 +164,7 @@ __attribute__((noinline)) long double referencePayment(qint32 n, qint32 code, co
             throw EInvalidOp();
         throw EZeroDivide();
     }
-    const long double quotient = numerator / denominator;
-    if (std::isnan(quotient))
-        throw EInvalidOp();
-    const double payment = static_cast<double>(quotient);
-    if (std::isinf(payment))
-        throw EOverflow();
-    return payment;
+    return paymentFrom(numerator / denominator);
 }
 
 } // namespace

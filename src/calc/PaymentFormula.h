@@ -11,7 +11,8 @@ namespace PaymentFormula {
 long double getPower(long double x, long double y);
 
 // The payment per period for n payments at the frequency `code`, amount A and annual rate R in
-// percent. The result always holds a double.
+// percent. The result always holds a finite double: a payment beyond the double range raises
+// EOverflow, with a zero rate too.
 long double CalcPayment(qint32 n, qint32 code, long double A, long double R);
 
 } // namespace PaymentFormula

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using PaymentFormula::CalcPayment;
 using PaymentFormula::getPower;
@@ -19,6 +20,8 @@ private slots:
     void payment();
     void mathErrors_data();
     void mathErrors();
+    void zeroRateBeyondTheDoubleRange_data();
+    void zeroRateBeyondTheDoubleRange();
     void resultHoldsADouble();
     void powerOfZeroIsZero();
     void matchesFormulaWithGetPower_data();
@@ -110,6 +113,45 @@ void tst_PaymentFormula::mathErrors()
         QCOMPARE(kind, QStringLiteral("zerodivide"));
     } catch (const EOverflow&) {
         QCOMPARE(kind, QStringLiteral("overflow"));
+    }
+}
+
+// Amounts a double cannot hold: A / n either fits a double and is the payment, or overflows.
+void tst_PaymentFormula::zeroRateBeyondTheDoubleRange_data()
+{
+    QTest::addColumn<long double>("amount");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("kind"); // empty: the payment is A / n
+
+    constexpr long double max = std::numeric_limits<double>::max();
+    const long double halfUnit = std::ldexp(1.0L, 970); // half a unit in the last place of max
+    QTest::newRow("2^1100 in one payment") << std::ldexp(1.0L, 1100) << 1 << "overflow";
+    QTest::newRow("-2^1100 in one payment") << -std::ldexp(1.0L, 1100) << 1 << "overflow";
+    QTest::newRow("2^1100 in 2^20 payments") << std::ldexp(1.0L, 1100) << (1 << 20) << "overflow";
+    QTest::newRow("2^1100 in -2 payments") << std::ldexp(1.0L, 1100) << -2 << "overflow";
+    QTest::newRow("2^1030 in 2^8 payments fits") << std::ldexp(1.0L, 1030) << 256 << "";
+    QTest::newRow("max plus half a unit rounds beyond") << max + halfUnit << 1 << "overflow";
+    QTest::newRow("max plus a quarter unit rounds to max") << max + halfUnit / 2 << 1 << "";
+    QTest::newRow("infinite amount")
+        << std::numeric_limits<long double>::infinity() << 12 << "overflow";
+    QTest::newRow("NaN amount") << std::numeric_limits<long double>::quiet_NaN() << 12 << "invalid";
+}
+
+void tst_PaymentFormula::zeroRateBeyondTheDoubleRange()
+{
+    QFETCH(long double, amount);
+    QFETCH(int, n);
+    QFETCH(QString, kind);
+
+    try {
+        const long double p = CalcPayment(n, 6, amount, 0);
+        QVERIFY2(kind.isEmpty(), "no math error");
+        QCOMPARE(p, static_cast<long double>(static_cast<double>(amount / n)));
+        QVERIFY(std::isfinite(p));
+    } catch (const EOverflow&) {
+        QCOMPARE(kind, QStringLiteral("overflow"));
+    } catch (const EInvalidOp&) {
+        QCOMPARE(kind, QStringLiteral("invalid"));
     }
 }
 

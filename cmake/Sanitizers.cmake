@@ -1,0 +1,17 @@
+# -DKESTRAVA_SANITIZE=ON: the whole program and its tests with AddressSanitizer (leak checking
+# included) and UndefinedBehaviorSanitizer. Any report stops the process, so a test that meets
+# one fails. tests/CMakeLists.txt hands every test the options and the leak suppressions.
+option(KESTRAVA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+if(KESTRAVA_SANITIZE)
+    set(KESTRAVA_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
+        -fno-omit-frame-pointer)
+    add_compile_options(${KESTRAVA_SANITIZE_FLAGS})
+    add_link_options(-fsanitize=address,undefined)
+    set(KESTRAVA_LSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+    # Every program of the build, tests and the tools run at build time alike, reads these.
+    set(KESTRAVA_SANITIZE_ENVIRONMENT
+        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+        "LSAN_OPTIONS=suppressions=${KESTRAVA_LSAN_SUPPRESSIONS}:print_suppressions=0"
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endif()
