@@ -6,12 +6,8 @@
 #include "FuzzInput.h"
 
 #include "platform/Exceptions.h"
-#include "update/VersionPage.h"
-
-#if __has_include("update/PageText.h")
 #include "update/PageText.h"
-#define KESTRAVA_PAGE_TEXT 1
-#endif
+#include "update/VersionPage.h"
 
 #include <QDate>
 
@@ -63,15 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArray body(reinterpret_cast<const char*>(data), qsizetype(size));
 
-#ifdef KESTRAVA_PAGE_TEXT
     // The page decoded whole: the text every value must come from.
     const QString page = PageText::decode(body);
     const auto lines = VersionPage::splitLines(page);
-#else
-    const qsizetype nul = body.indexOf('\0');
-    const QString page = QString::fromUtf8(nul < 0 ? body : body.left(nul));
-    const auto lines = VersionPage::splitLines(body);
-#endif
 
     for (const auto& line : lines) {
         if (const auto tag = VersionPage::readTagLine(line)) {

@@ -125,15 +125,6 @@ constexpr auto rateDivisors = [] {
     return divisors;
 }();
 
-long double ratePerPeriod(qint32 code, long double R)
-{
-    const long double r = R / 100;
-    // "Constant" and codes outside the table divide by 1, which leaves r as it is
-    if (code > 0 && code < static_cast<qint32>(rateDivisors.size()))
-        return r / rateDivisors[code];
-    return r;
-}
-
 // The quotient as the double the payment is: a NaN is an invalid operation and a quotient beyond
 // the double range an overflow, whichever way the payment was computed.
 double paymentFrom(long double quotient)
@@ -151,12 +142,30 @@ double paymentFrom(long double quotient)
 __attribute__((noinline)) long double referencePayment(qint32 n, qint32 code, const long double& A,
                                                        const long double& R)
 {
+    return PaymentFormula::paymentForPeriods(n, code, A, R);
+}
+
+} // namespace
+
+namespace PaymentFormula {
+
+long double ratePerPeriod(qint32 code, long double R)
+{
+    const long double r = R / 100;
+    // "Constant" and codes outside the table divide by 1, which leaves r as it is
+    if (code > 0 && code < static_cast<qint32>(rateDivisors.size()))
+        return r / rateDivisors[code];
+    return r;
+}
+
+long double paymentForPeriods(long double n, qint32 code, long double A, long double R)
+{
     if (n == 0)
         return 0;
     if (R == 0)
         return paymentFrom(A / n);
     const long double r = ratePerPeriod(code, R);
-    const long double p = PaymentFormula::getPower(1 + r, -static_cast<long double>(n));
+    const long double p = getPower(1 + r, -n);
     const long double numerator = A * r;
     const long double denominator = 1 - p;
     if (denominator == 0) {
@@ -166,10 +175,6 @@ __attribute__((noinline)) long double referencePayment(qint32 n, qint32 code, co
     }
     return paymentFrom(numerator / denominator);
 }
-
-} // namespace
-
-namespace PaymentFormula {
 
 long double getPower(long double x, long double y)
 {

@@ -15,4 +15,12 @@ long double getPower(long double x, long double y);
 // EOverflow, with a zero rate too.
 long double CalcPayment(qint32 n, qint32 code, long double A, long double R);
 
+// The rate per period of the annual rate R in percent at the frequency `code`, as the payment
+// is computed with it.
+long double ratePerPeriod(qint32 code, long double R);
+
+// The formula itself for a number of payments that may have a fraction (what the number of
+// payments is solved from), with the same errors and the same rounding to double.
+long double paymentForPeriods(long double n, qint32 code, long double A, long double R);
+
 } // namespace PaymentFormula

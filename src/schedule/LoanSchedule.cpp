@@ -13,13 +13,6 @@ namespace {
 const QString cannotCalculate =
     QStringLiteral("The figures of this loan cannot be calculated from the values entered.");
 
-// The rate per period exactly as the payment formula takes it.
-long double periodRate(qint32 code, double annualRate)
-{
-    const long double r = static_cast<long double>(annualRate) / 100;
-    return r / FrequencyTable::rateDivisor(code);
-}
-
 } // namespace
 
 ScheduleInputs ScheduleInputs::fromPanel(double amount, double termValue, double annualRate,
@@ -41,7 +34,7 @@ ScheduleInputs ScheduleInputs::fromPanel(double amount, double termValue, double
 LoanSchedule::LoanSchedule(const ScheduleInputs& inputs) : m_in(inputs)
 {
     m_perYear = std::max(1, FrequencyTable::termDivisor(m_in.code));
-    m_rate = periodRate(m_in.code, m_in.annualRate);
+    m_rate = PaymentFormula::ratePerPeriod(m_in.code, m_in.annualRate);
     if (!m_in.failure.isEmpty()) {
         m_failure = m_in.failure;
         return;

@@ -166,31 +166,12 @@ bool LoanSolver::sameToTheCent(long double a, long double b)
 
 long double LoanSolver::ratePerPeriod(long double rate) const
 {
-    return rate / 100 / FrequencyTable::rateDivisor(m_code);
+    return PaymentFormula::ratePerPeriod(m_code, rate);
 }
 
 long double LoanSolver::paymentFor(long double payments, long double amount, long double rate) const
 {
-    if (payments == 0)
-        return 0;
-    if (rate == 0)
-        return static_cast<double>(amount / payments);
-    const long double r = ratePerPeriod(rate);
-    const long double p = getPower(1 + r, -payments);
-    const long double numerator = amount * r;
-    const long double denominator = 1 - p;
-    if (denominator == 0) {
-        if (numerator == 0)
-            throw EInvalidOp();
-        throw EZeroDivide();
-    }
-    const long double quotient = numerator / denominator;
-    if (std::isnan(quotient))
-        throw EInvalidOp();
-    const double payment = static_cast<double>(quotient);
-    if (std::isinf(payment))
-        throw EOverflow();
-    return payment;
+    return PaymentFormula::paymentForPeriods(payments, m_code, amount, rate);
 }
 
 namespace {
