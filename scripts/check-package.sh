@@ -5,7 +5,7 @@
 #  3. installed into the system, /usr/bin/kestrava starts (headless, with a temporary home that
 #     has seen the welcome topic: Run=1), opens its help from /usr/share/kestrava and, closed
 #     through its File menu, writes its settings to ~/.config/Quorvane/Kestrava/kestrava.ini;
-#     its File menu opens the payment schedule from the module in /usr/lib/kestrava;
+#     its File menu opens the payment schedule from the module in /usr/lib/kestrava/modules;
 #     then the package is purged and the machine's package list is as it was.
 # Step 3 installs into /usr, so it runs as root only (as in CI); elsewhere it is skipped with a
 # message.
@@ -131,7 +131,7 @@ index="help-$(printf '%s' "$help_file" | sha1sum | cut -c1-16).qhc"
 echo "check-package: the help opened from $help_file ($(grep '^helpContents=' "$tmp/out.txt"))"
 
 # The payment schedule: its window, made by the installed module, loaded only then.
-module=/usr/lib/kestrava/kestrava_schedulewindow.so
+module=/usr/lib/kestrava/modules/kestrava_schedulewindow.so
 [ -f "$module" ] || fail "no module $module"
 grep -qx 'lblNote1=' "$tmp/out.txt" || fail "the payment schedule window did not open"
 if readelf -d /usr/bin/kestrava | grep -q 'NEEDED.*libQt6\(Charts\|PrintSupport\)'; then
