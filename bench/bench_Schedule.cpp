@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/HelpEngine.h"
 #include "schedule/ScheduleCsv.h"
+#include "schedule/ScheduleModule.h"
 #include "schedule/ScheduleTable.h"
 #include "schedule/ScheduleWindow.h"
 
@@ -79,6 +80,7 @@ int main(int argc, char* argv[])
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     NoHelp help;
     Help::setProvider(&help);
+    ScheduleModule::setBuiltIn(&kestravaNewScheduleWindow);
 
     QTemporaryDir folder;
     TfrmMain window(folder.path());
@@ -96,7 +98,7 @@ int main(int argc, char* argv[])
         const double cpu = cpuMs();
         timer.start();
         window.ShowSchedule();
-        ScheduleWindow* s = window.scheduleWindow();
+        auto* s = qobject_cast<ScheduleWindow*>(window.scheduleWindow());
         s->table(2)->viewport()->installEventFilter(&watch);
         while (!watch.painted && timer.elapsed() < 5000)
             QCoreApplication::processEvents();
@@ -115,7 +117,7 @@ int main(int argc, char* argv[])
 
     // 2. and 3. The largest schedule: its memory and the way to its last line.
     window.ShowSchedule();
-    ScheduleWindow* s = window.scheduleWindow();
+    auto* s = qobject_cast<ScheduleWindow*>(window.scheduleWindow());
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     const double before = residentMiB();

@@ -5,6 +5,7 @@
 #include "app/Main.h"
 #include "platform/Application.h"
 #include "platform/HelpEngine.h"
+#include "schedule/ScheduleModule.h"
 #include "schedule/ScheduleWindow.h"
 
 #include <QStyleFactory>
@@ -44,6 +45,7 @@ int main(int argc, char* argv[])
     app.setTitle(QStringLiteral("Kestrava, 1.2.00"));
     NoHelp help;
     Help::setProvider(&help);
+    ScheduleModule::setBuiltIn(&kestravaNewScheduleWindow);
     if (argc > 1 && qstrcmp(argv[1], "dark") == 0) {
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QApplication::setPalette(darkPalette());
@@ -56,7 +58,7 @@ int main(int argc, char* argv[])
     TfrmMain window(folder.path());
     window.show();
     window.ShowSchedule();
-    ScheduleWindow* s = window.scheduleWindow();
+    auto* s = qobject_cast<ScheduleWindow*>(window.scheduleWindow());
     s->move(0, 0);
     return app.exec();
 }

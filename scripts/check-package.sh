@@ -5,14 +5,15 @@
 #  3. installed into the system, /usr/bin/kestrava starts (headless, with a temporary home that
 #     has seen the welcome topic: Run=1), opens its help from /usr/share/kestrava and, closed
 #     through its File menu, writes its settings to ~/.config/Quorvane/Kestrava/kestrava.ini;
+#     its File menu opens the payment schedule from the module in /usr/lib/kestrava/modules;
 #     then the package is purged and the machine's package list is as it was.
 # Step 3 installs into /usr, so it runs as root only (as in CI); elsewhere it is skipped with a
 # message.
 #   scripts/check-package.sh <package build folder> <test build folder>
 # The test build folder holds the input plugin that plays the user in step 3
 # (tests/support/driver/ProgramDriver.cpp, loaded through QT_PLUGIN_PATH): it presses F1, waits
-# for the help window's contents, reports the help file the help engine opened and ends the
-# program through File > Exit.
+# for the help window's contents, reports the help file the help engine opened, opens the
+# payment schedule through File > Payment Schedule and ends the program through File > Exit.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 package_build="${1:?usage: check-package.sh <package build folder> <test build folder>}"
@@ -102,7 +103,8 @@ printf '[LastValues]\r\nLoan=250000\r\nterm=180\r\n[GeneralValues]\r\nRun=1\r\n'
 status=0
 env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$tmp/runtime" LANG=C.UTF-8 \
     QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGINS=kestravadriver \
-    KESTRAVA_DRIVER_STEPS="$(printf '%s\n' 'key F1' help 'menu File1 mnuFileExit')" \
+    KESTRAVA_DRIVER_STEPS="$(printf '%s\n' 'key F1' help 'menu File1 mnuFileSchedule' \
+        'print lblNote1' 'menu File1 mnuFileExit')" \
     timeout 120 /usr/bin/kestrava >"$tmp/out.txt" 2>"$tmp/err.txt" || status=$?
 fail() {
     echo "check-package: $*" >&2
@@ -127,6 +129,15 @@ index="help-$(printf '%s' "$help_file" | sha1sum | cut -c1-16).qhc"
 [ -f "$home/.cache/Quorvane/Kestrava/$index" ] ||
     fail "no help index for $help_file in ~/.cache/Quorvane/Kestrava"
 echo "check-package: the help opened from $help_file ($(grep '^helpContents=' "$tmp/out.txt"))"
+
+# The payment schedule: its window, made by the installed module, loaded only then.
+module=/usr/lib/kestrava/modules/kestrava_schedulewindow.so
+[ -f "$module" ] || fail "no module $module"
+grep -qx 'lblNote1=' "$tmp/out.txt" || fail "the payment schedule window did not open"
+if readelf -d /usr/bin/kestrava | grep -q 'NEEDED.*libQt6\(Charts\|PrintSupport\)'; then
+    fail "/usr/bin/kestrava loads the chart or print libraries at start"
+fi
+echo "check-package: the payment schedule opened through $module"
 
 # The settings: written at the close, under the home's configuration folder only.
 written="$settings/kestrava.ini"

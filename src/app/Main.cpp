@@ -21,7 +21,8 @@
 #include "platform/SingleInstance.h"
 #include "platform/StatusBar.h"
 #include "platform/UrlLabel.h"
-#include "schedule/ScheduleWindow.h"
+#include "schedule/LoanSchedule.h"
+#include "schedule/ScheduleModule.h"
 #include "ui_Main.h"
 #include "update/WUpdate.h"
 #include "update/WebFileInfo.h"
@@ -362,13 +363,13 @@ void TfrmMain::followSchedule(int loan) noexcept
         return;
     try {
         const LastValues v = lastValues(loan);
-        m_schedule->setLoan(loan,
-                            ScheduleInputs::fromPanel(v.loan, v.term, v.interest, v.freqCode));
+        m_scheduleView->setLoan(loan,
+                                ScheduleInputs::fromPanel(v.loan, v.term, v.interest, v.freqCode));
     } catch (...) {
     }
 }
 
-ScheduleWindow* TfrmMain::scheduleWindow() const
+QWidget* TfrmMain::scheduleWindow() const
 {
     return m_schedule.data();
 }
@@ -376,8 +377,20 @@ ScheduleWindow* TfrmMain::scheduleWindow() const
 void TfrmMain::ShowSchedule()
 {
     if (!m_schedule) {
-        m_schedule = new ScheduleWindow(SettingsFile::folder(FAppDir),
-                                        QLatin1String(SettingsFile::writeName), this);
+        QString error;
+        ScheduleView* view = ScheduleModule::create(
+            SettingsFile::folder(FAppDir), QLatin1String(SettingsFile::writeName), this, &error);
+        if (!view) {
+            MessageRequest box;
+            box.caption = QStringLiteral("Payment Schedule");
+            box.text = ScheduleModule::missingText(error);
+            box.icon = MessageIcon::Error;
+            box.parent = this;
+            Dialogs::message(box);
+            return;
+        }
+        m_scheduleView = view;
+        m_schedule = view->widget();
         m_schedule->setAttribute(Qt::WA_DeleteOnClose);
         followSchedule(1);
         followSchedule(2);

@@ -15,7 +15,7 @@ class TfrmMain;
 
 class ImageLabel;
 class QMenu;
-class ScheduleWindow;
+class ScheduleView;
 class SingleInstance;
 class TWebFileInfo;
 
@@ -69,7 +69,8 @@ public:
     void ShowAbout();
     // Opens the payment schedule window, or brings it to the front when it is open.
     void ShowSchedule();
-    ScheduleWindow* scheduleWindow() const;
+    // The schedule window while it is open (a ScheduleWindow), or nullptr.
+    QWidget* scheduleWindow() const;
     void GoOnline(QObject* sender);
 
     // The status bar: pointer moves in bar coordinates, a button released over a panel, the
@@ -149,8 +150,10 @@ private:
     std::unique_ptr<LoanPanel> m_panel1;
     std::unique_ptr<LoanPanel> m_panel2;
     LinkTable m_links;
-    // Made the first time it is asked for, never at start-up.
-    QPointer<ScheduleWindow> m_schedule;
+    // Made the first time it is asked for, never at start-up; m_scheduleView is the same
+    // window, valid while m_schedule is.
+    QPointer<QWidget> m_schedule;
+    ScheduleView* m_scheduleView = nullptr;
 };
 
 // The one main window while it exists.

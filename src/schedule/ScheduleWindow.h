@@ -1,6 +1,7 @@
 #pragma once
 
 #include "schedule/LoanSchedule.h"
+#include "schedule/ScheduleView.h"
 
 #include <QWidget>
 
@@ -21,7 +22,7 @@ class ScheduleTable;
 // difference, and a chart of their balances and interest. The main window hands it each loan's
 // inputs whenever a panel recalculates. Its size and place are kept in the settings file under
 // a section of its own.
-class ScheduleWindow : public QWidget
+class ScheduleWindow : public QWidget, public ScheduleView
 {
     Q_OBJECT
 
@@ -31,7 +32,8 @@ public:
                    QWidget* parent = nullptr);
     ~ScheduleWindow() override;
 
-    void setLoan(int loan, const ScheduleInputs& inputs);
+    QWidget* widget() override { return this; }
+    void setLoan(int loan, const ScheduleInputs& inputs) override;
     const LoanSchedule& schedule(int loan) const { return *m_schedules[loan - 1]; }
 
     LoanSchedule::Mode mode() const { return m_mode; }
@@ -88,3 +90,9 @@ private:
     std::array<QLabel*, 2> m_notes{};
     std::array<ScheduleTable*, 2> m_tables{};
 };
+
+// The entry of the schedule window's module; programs with the window built in hand it to
+// ScheduleModule::setBuiltIn.
+extern "C" Q_DECL_EXPORT ScheduleView* kestravaNewScheduleWindow(const QString& settingsFolder,
+                                                                 const QString& settingsName,
+                                                                 QWidget* parent);

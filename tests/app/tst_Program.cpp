@@ -36,6 +36,8 @@ private slots:
     void typedRateIsSaved();
     void defaultsShowSameFigures_data();
     void defaultsShowSameFigures();
+    void scheduleLibrariesAreNotLoadedAtStart();
+    void scheduleOpensThroughItsModule();
 
 private:
     // The rows of the decimal-comma C-library locales the program is run under.
@@ -190,6 +192,47 @@ void tst_Program::defaultsShowSameFigures()
                 &output));
     QCOMPARE(output, "edtPayment=" + payment + "\nedtPayment2=" + payment +
                          "\nedtInterest2=" + rate + "\n");
+}
+
+void tst_Program::scheduleLibrariesAreNotLoadedAtStart()
+{
+    // The chart and print libraries (and the OpenGL ones they bring) come with the schedule
+    // window's module, never with the program itself.
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"),
+                  {QStringLiteral("-d"), QStringLiteral(KESTRAVA_PROGRAM)});
+    QVERIFY(readelf.waitForFinished(60000));
+    QCOMPARE(readelf.exitCode(), 0);
+    QStringList needed;
+    const QList<QByteArray> lines = readelf.readAllStandardOutput().split('\n');
+    for (const QByteArray& line : lines) {
+        if (line.contains("(NEEDED)"))
+            needed << QString::fromUtf8(line.mid(line.indexOf('[') + 1)).chopped(1);
+    }
+    QVERIFY2(needed.contains(QStringLiteral("libQt6Widgets.so.6")), qPrintable(needed.join(' ')));
+    for (const QString& lib : needed) {
+        QVERIFY2(!lib.startsWith(QStringLiteral("libQt6Charts")) &&
+                     !lib.startsWith(QStringLiteral("libQt6PrintSupport")) &&
+                     !lib.startsWith(QStringLiteral("libQt6OpenGL")),
+                 qPrintable(lib));
+    }
+}
+
+void tst_Program::scheduleOpensThroughItsModule()
+{
+    // The copy with the module beside it, as in the build tree.
+    const QString module = QStringLiteral(KESTRAVA_SCHEDULE_MODULE);
+    QVERIFY(QFile::copy(module, QDir(m_folder->path()).filePath(QFileInfo(module).fileName())));
+    QFile file(settingsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[GeneralValues]\nRun=1\n");
+    file.close();
+    QByteArray output;
+    QVERIFY(run(QStringLiteral("C.UTF-8"),
+                {QStringLiteral("menu File1 mnuFileSchedule"), QStringLiteral("print lblNote1"),
+                 QStringLiteral("menu File1 mnuFileExit")},
+                &output));
+    QCOMPARE(output, "lblNote1=\n");
 }
 
 QTEST_GUILESS_MAIN(tst_Program)

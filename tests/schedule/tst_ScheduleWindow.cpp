@@ -5,6 +5,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/ProfileFile.h"
 #include "schedule/ScheduleCsv.h"
+#include "schedule/ScheduleModule.h"
 #include "schedule/ScheduleTable.h"
 #include "schedule/ScheduleWindow.h"
 
@@ -25,7 +26,7 @@ namespace {
 ScheduleWindow* openSchedule(MainWindowFixture& f)
 {
     QTest::mouseClick(f.ui().btnSchedule, Qt::LeftButton);
-    ScheduleWindow* s = f.w().scheduleWindow();
+    auto* s = qobject_cast<ScheduleWindow*>(f.w().scheduleWindow());
     return s && QTest::qWaitForWindowActive(s) ? s : nullptr;
 }
 
@@ -448,6 +449,8 @@ int main(int argc, char* argv[])
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     Application app(argc, argv);
     app.setTitle(QStringLiteral("Kestrava, 1.2.00"));
+    // The window built in; tst_ScheduleModule loads it as the program does.
+    ScheduleModule::setBuiltIn(&kestravaNewScheduleWindow);
     tst_ScheduleWindow test;
     return QTest::qExec(&test, argc, argv);
 }
