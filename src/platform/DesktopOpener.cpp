@@ -1,6 +1,7 @@
 #include "platform/DesktopOpener.h"
 
 #include <QDesktopServices>
+#include <QList>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -14,6 +15,14 @@ namespace {
 
 #ifdef KESTRAVA_OPENER_PROGRAM
 
+// The openers still running. Never destroyed: one still running when the program ends stays
+// in it, and with it its QProcess, which the program gives up on purpose rather than kill.
+QList<QProcess*>& runningOpeners()
+{
+    static auto* running = new QList<QProcess*>;
+    return *running;
+}
+
 void startOpener(const QString& program, const QUrl& url, const std::function<void()>& onFailure)
 {
     // Without a parent, and deleted only once it has finished: a QProcess that is destroyed
@@ -26,6 +35,7 @@ void startOpener(const QString& program, const QUrl& url, const std::function<vo
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     QObject::connect(process, &QProcess::finished, process,
                      [process, onFailure](int exitCode, QProcess::ExitStatus status) {
+                         runningOpeners().removeOne(process);
                          process->deleteLater();
                          if ((status != QProcess::NormalExit || exitCode != 0) && onFailure)
                              onFailure();
@@ -34,10 +44,12 @@ void startOpener(const QString& program, const QUrl& url, const std::function<vo
                      [process, onFailure](QProcess::ProcessError error) {
                          if (error != QProcess::FailedToStart)
                              return; // finished() follows
+                         runningOpeners().removeOne(process);
                          process->deleteLater();
                          if (onFailure)
                              onFailure();
                      });
+    runningOpeners().append(process);
     process->start();
 }
 

@@ -42,7 +42,10 @@ ScheduleChart::ScheduleChart(QWidget* parent) : QChartView(parent)
             s->attachAxis(m_money);
         }
     }
+    // The view starts with an empty chart of its own, which setChart gives up but does not delete.
+    QChart* const empty = this->chart();
     setChart(chart);
+    delete empty;
     setRenderHint(QPainter::Antialiasing);
     setAccessibleName(QStringLiteral("Balance and cumulative interest chart"));
     applyPalette();
