@@ -15,24 +15,6 @@
 
 namespace {
 
-// The tags the program's update check looks for; the read-me extension stays unnamed, so it
-// picks up tag lines whose name is empty.
-TWfiTags programTags()
-{
-    TWfiTags tags;
-    tags.AuthorTag = QStringLiteral("author");
-    tags.AuthorEMailTag = QStringLiteral("email");
-    tags.DateTag = QStringLiteral("date");
-    tags.DownloadTag = QStringLiteral("url");
-    tags.ProductNameTag = QStringLiteral("name");
-    tags.ReadMeTag = QStringLiteral("readme");
-    tags.RedirectTag = QStringLiteral("redirect");
-    tags.RunParamsTag = QStringLiteral("runparams");
-    tags.VersionTag = QStringLiteral("version");
-    tags.Sha256Tag = QStringLiteral("sha256");
-    return tags;
-}
-
 void checkIsPageText(const QString& value, const QString& page, const char* what)
 {
     FUZZ_CHECK(
@@ -71,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     VersionPage::Values values;
-    VersionPage::ParseTags(lines, programTags(), values);
+    VersionPage::ParseTags(lines, TWfiTags::program(), values);
     for (const QString* value :
          {&values.ProductName, &values.ProductReadMe, &values.ProductReadMeExt,
           &values.ProductVersion, &values.ProductDateStr, &values.ProductAuthor,

@@ -97,6 +97,22 @@ bool TWfiTags::allEmpty() const
     return true;
 }
 
+TWfiTags TWfiTags::program()
+{
+    TWfiTags tags;
+    tags.AuthorTag = QStringLiteral("author");
+    tags.AuthorEMailTag = QStringLiteral("email");
+    tags.DateTag = QStringLiteral("date");
+    tags.DownloadTag = QStringLiteral("url");
+    tags.ProductNameTag = QStringLiteral("name");
+    tags.ReadMeTag = QStringLiteral("readme");
+    tags.RedirectTag = QStringLiteral("redirect");
+    tags.RunParamsTag = QStringLiteral("runparams");
+    tags.VersionTag = QStringLiteral("version");
+    tags.Sha256Tag = QStringLiteral("sha256");
+    return tags;
+}
+
 namespace VersionPage {
 
 QStringList splitLines(const QString& text)

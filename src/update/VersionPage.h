@@ -59,6 +59,9 @@ public:
 
     bool allEmpty() const;
     bool operator==(const TWfiTags&) const = default;
+
+    // The tag names Kestrava's own version page uses; the external read-me keeps the empty name.
+    static TWfiTags program();
 };
 
 namespace VersionPage {

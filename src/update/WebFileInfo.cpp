@@ -307,17 +307,7 @@ void configureProgramWebFileInfo(TWebFileInfo& info)
     info.setObjectName(QStringLiteral("WebFileInfo"));
     info.setCurrentVersion(QStringLiteral("1.2.00"));
     info.setHomeURL(QStringLiteral("http://www.quorvane.com/kestrava.htm?ref=ksv1200upd"));
-    TWfiTags& tags = info.InfoTags();
-    tags.AuthorTag = QStringLiteral("author");
-    tags.AuthorEMailTag = QStringLiteral("email");
-    tags.DateTag = QStringLiteral("date");
-    tags.DownloadTag = QStringLiteral("url");
-    tags.ProductNameTag = QStringLiteral("name");
-    tags.ReadMeTag = QStringLiteral("readme");
-    tags.RedirectTag = QStringLiteral("redirect");
-    tags.RunParamsTag = QStringLiteral("runparams");
-    tags.VersionTag = QStringLiteral("version");
-    tags.Sha256Tag = QStringLiteral("sha256");
+    info.InfoTags() = TWfiTags::program();
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(12);
     font.setFixedPitch(false);

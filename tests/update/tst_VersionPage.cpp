@@ -8,23 +8,6 @@
 
 namespace {
 
-// The tag names this program configures; the external read-me keeps the empty name.
-TWfiTags programTags()
-{
-    TWfiTags tags;
-    tags.AuthorTag = QStringLiteral("author");
-    tags.AuthorEMailTag = QStringLiteral("email");
-    tags.DateTag = QStringLiteral("date");
-    tags.DownloadTag = QStringLiteral("url");
-    tags.ProductNameTag = QStringLiteral("name");
-    tags.ReadMeTag = QStringLiteral("readme");
-    tags.RedirectTag = QStringLiteral("redirect");
-    tags.RunParamsTag = QStringLiteral("runparams");
-    tags.VersionTag = QStringLiteral("version");
-    tags.Sha256Tag = QStringLiteral("sha256");
-    return tags;
-}
-
 // The values a page gave, as "Field=value" for every field that is not empty.
 QStringList filled(const VersionPage::Values& v)
 {
@@ -213,7 +196,8 @@ void tst_VersionPage::parseTags()
     QFETCH(QByteArray, page);
     QFETCH(QStringList, values);
     VersionPage::Values read;
-    VersionPage::ParseTags(VersionPage::splitLines(PageText::decode(page)), programTags(), read);
+    VersionPage::ParseTags(VersionPage::splitLines(PageText::decode(page)), TWfiTags::program(),
+                           read);
     QCOMPARE(filled(read), values);
 }
 
@@ -274,7 +258,8 @@ void tst_VersionPage::valuesDecodeWhole()
     QFETCH(QByteArray, page);
     QFETCH(QStringList, values);
     VersionPage::Values read;
-    VersionPage::ParseTags(VersionPage::splitLines(PageText::decode(page)), programTags(), read);
+    VersionPage::ParseTags(VersionPage::splitLines(PageText::decode(page)), TWfiTags::program(),
+                           read);
     QCOMPARE(filled(read), values);
 }
 
