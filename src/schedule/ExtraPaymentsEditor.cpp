@@ -72,10 +72,10 @@ ExtraPaymentsEditor::ExtraPaymentsEditor(int loan, QWidget* parent)
                                 prefix + QStringLiteral("one-time extra amount"), loan);
     const int moneyWidth = fontMetrics().horizontalAdvance(QStringLiteral("0,000,000.000")) + 12;
     const int numberWidth = fontMetrics().horizontalAdvance(QStringLiteral("0,000,000")) + 12;
-    edtExtra->setMaximumWidth(moneyWidth);
-    edtOnceAmount->setMaximumWidth(moneyWidth);
-    edtExtraFrom->setMaximumWidth(numberWidth);
-    edtOnceNumber->setMaximumWidth(numberWidth);
+    edtExtra->setFixedWidth(moneyWidth);
+    edtOnceAmount->setFixedWidth(moneyWidth);
+    edtExtraFrom->setFixedWidth(numberWidth);
+    edtOnceNumber->setFixedWidth(numberWidth);
 
     btnAddOnce = new QPushButton(QStringLiteral("&Add"), this);
     btnAddOnce->setObjectName(QStringLiteral("btnAddOnce%1").arg(loan));
@@ -103,22 +103,22 @@ ExtraPaymentsEditor::ExtraPaymentsEditor(int loan, QWidget* parent)
     lblStatus->setWordWrap(true);
     lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto* grid = new QGridLayout;
     const auto label = [this](const QString& text, QWidget* buddy) {
         auto* l = new QLabel(text, this);
         l->setBuddy(buddy);
         return l;
     };
+    auto* grid = new QGridLayout;
     grid->addWidget(label(QStringLiteral("E&very payment:"), edtExtra), 0, 0);
     grid->addWidget(edtExtra, 0, 1);
-    grid->addWidget(label(QStringLiteral("&from payment"), edtExtraFrom), 0, 2);
-    grid->addWidget(edtExtraFrom, 0, 3);
-    grid->addWidget(label(QStringLiteral("&Once, payment"), edtOnceNumber), 1, 0);
-    grid->addWidget(edtOnceNumber, 1, 1);
-    grid->addWidget(label(QStringLiteral("a&mount"), edtOnceAmount), 1, 2);
-    grid->addWidget(edtOnceAmount, 1, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    grid->addWidget(label(QStringLiteral("&from payment no.:"), edtExtraFrom), 1, 0);
+    grid->addWidget(edtExtraFrom, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("One-time extra payments:"), this), 2, 0, 1, 3);
+    grid->addWidget(label(QStringLiteral("&Payment no.:"), edtOnceNumber), 3, 0);
+    grid->addWidget(edtOnceNumber, 3, 1);
+    grid->addWidget(label(QStringLiteral("A&mount:"), edtOnceAmount), 4, 0);
+    grid->addWidget(edtOnceAmount, 4, 1);
+    grid->setColumnStretch(2, 1);
 
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(btnAddOnce);

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -53,6 +54,7 @@ enum SummaryRow
     BilledLastRow,
     ExtraRow,
     InterestSavedRow,
+    PaymentsSavedRow,
     TimeSavedRow,
     SummaryRows
 };
@@ -67,14 +69,14 @@ const char* const summaryNames[SummaryRows] = {"Payment",
                                                "Last Payment as Billed",
                                                "Extra Payments",
                                                "Interest Saved",
+                                               "Payments Saved",
                                                "Time Saved"};
 
 const QString dash = QStringLiteral("\u2014");
 
-QString timeSaved(qint64 payments, long double years)
+QString years(long double value)
 {
-    return QStringLiteral("%1 payments (%2 years)")
-        .arg(QLocale().toString(payments), NumberFormat::formatFixed(years, 12, 2));
+    return NumberFormat::formatFixed(value, 12, 2) + QStringLiteral(" years");
 }
 
 // The export shows its progress from this many rows on.
@@ -244,6 +246,7 @@ void ScheduleWindow::buildControls()
     }
 
     auto* panes = new QSplitter(Qt::Vertical, this);
+    m_panes = panes;
     panes->addWidget(upper);
     panes->addWidget(lower);
     panes->setStretchFactor(0, 2);
@@ -382,6 +385,17 @@ ScheduleChart* ScheduleWindow::chart()
 void ScheduleWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (!m_panesPlaced) {
+        // The whole summary in sight, the schedules below it.
+        m_panesPlaced = true;
+        const int summary = tblSummary->horizontalHeader()->sizeHint().height() +
+                            tblSummary->verticalHeader()->length() +
+                            tblSummary->horizontalScrollBar()->sizeHint().height() +
+                            2 * tblSummary->frameWidth();
+        const int total = m_panes->height();
+        if (total > 2 * summary)
+            m_panes->setSizes({summary, total - summary});
+    }
     if (!m_chart)
         QTimer::singleShot(0, this, [this] { chart(); });
 }
@@ -419,7 +433,8 @@ void ScheduleWindow::updateSummary()
             texts[PaidRow] = money(panel.totalPaid);
             texts[ExtraRow] = money(0);
             texts[InterestSavedRow] = money(0);
-            texts[TimeSavedRow] = timeSaved(0, 0);
+            texts[PaymentsSavedRow] = QLocale().toString(0);
+            texts[TimeSavedRow] = years(0);
             // With extras: the loan as they pay it off, and what they save against it.
             if (const ExtraPaymentOutcome* o = s.extraOutcome()) {
                 values[i][CountRow] = o->payoffNumber;
@@ -429,14 +444,16 @@ void ScheduleWindow::updateSummary()
                 values[i][PaidRow] = rounded(o->totalPaid);
                 values[i][ExtraRow] = rounded(o->totalExtra);
                 values[i][InterestSavedRow] = rounded(o->interestSaved);
-                values[i][TimeSavedRow] = o->paymentsSaved;
+                values[i][PaymentsSavedRow] = o->paymentsSaved;
+                values[i][TimeSavedRow] = o->yearsSaved;
                 texts[CountRow] = QLocale().toString(o->payoffNumber);
                 texts[TermRow] = LoanCalculation::termText(o->payoffNumber, in.code);
                 texts[InterestRow] = money(o->totalInterest);
                 texts[PaidRow] = money(o->totalPaid);
                 texts[ExtraRow] = money(o->totalExtra);
                 texts[InterestSavedRow] = money(o->interestSaved);
-                texts[TimeSavedRow] = timeSaved(o->paymentsSaved, o->yearsSaved);
+                texts[PaymentsSavedRow] = QLocale().toString(o->paymentsSaved);
+                texts[TimeSavedRow] = years(o->yearsSaved);
             }
         }
         if (billed) {
@@ -460,13 +477,10 @@ void ScheduleWindow::updateSummary()
         QString text = dash;
         if (billedRow ? bothBilled : bothValid) {
             const long double d = values[1][r] - values[0][r];
-            if (r == CountRow)
+            if (r == CountRow || r == PaymentsSavedRow)
                 text = QLocale().toString(static_cast<qint64>(d));
-            else if (r == TimeSavedRow)
-                text =
-                    QStringLiteral("%1 payments").arg(QLocale().toString(static_cast<qint64>(d)));
-            else if (r == TermRow)
-                text = NumberFormat::formatFixed(d, 12, 2) + QStringLiteral(" years");
+            else if (r == TermRow || r == TimeSavedRow)
+                text = years(d);
             else
                 text = money(d);
         }
@@ -606,6 +620,7 @@ void ScheduleWindow::restoreGeometryFromSettings()
             size = size.boundedTo(screen->availableGeometry().size());
         resize(size);
         m_upper->setSizes({size.width() * 9 / 20, size.width() * 11 / 20});
+
         if (QWidget* owner = parentWidget()) {
             const QRect o = owner->frameGeometry();
             move(std::max(0, o.center().x() - size.width() / 2),

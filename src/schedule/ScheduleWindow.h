@@ -108,6 +108,8 @@ private:
     ScheduleChart* m_chart = nullptr;
     QWidget* m_chartPlace = nullptr;
     class QSplitter* m_upper = nullptr;
+    class QSplitter* m_panes = nullptr;
+    bool m_panesPlaced = false;
     std::array<QLabel*, 2> m_captions{};
     std::array<QLabel*, 2> m_notes{};
     std::array<ScheduleTable*, 2> m_tables{};

@@ -66,6 +66,8 @@ SolverPanel::SolverPanel(int loan, QWidget* parent)
             QStringLiteral("edtSolve%1%2").arg(QLatin1String(fieldNames[i])).arg(loan));
         edit->setAccessibleName(prefix + QLatin1String(accessible[i]));
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        edit->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("0,000,000.0000000")) +
+                            12);
         auto* caption = new QLabel(QLatin1String(captions[i]), this);
         caption->setBuddy(edit);
         auto* figure = new QLabel(this);
@@ -83,7 +85,7 @@ SolverPanel::SolverPanel(int loan, QWidget* parent)
                 solve();
         });
     }
-    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
 
     lblSolved = new QLabel(this);
     lblSolved->setObjectName(QStringLiteral("lblSolved%1").arg(loan));
@@ -100,12 +102,12 @@ SolverPanel::SolverPanel(int loan, QWidget* parent)
     top->addWidget(solveFor);
     top->addWidget(cbSolveFor);
     top->addStretch(1);
-    top->addWidget(lblFrequency);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(btnCopy);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(lblFrequency);
     layout->addLayout(grid);
     layout->addWidget(lblSolved, 1, Qt::AlignTop);
     layout->addLayout(bottom);
