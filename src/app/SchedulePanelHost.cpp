@@ -5,7 +5,7 @@
 #include "platform/FnpNumericEdit.h"
 #include "platform/NumEdit.h"
 
-void SchedulePanelHost::putIntoPanel(int loan, Field field, double value)
+void SchedulePanelHost::putIntoPanel(int loan, Field field, long double value)
 {
     LoanPanel& panel = loan == 2 ? m_main.panel2() : m_main.panel1();
     const LoanPanel::Controls& c = panel.controls();
@@ -16,11 +16,11 @@ void SchedulePanelHost::putIntoPanel(int loan, Field field, double value)
         sender = c.edtLoan;
         break;
     case Field::Payments:
-        c.edtTerm->setValue(value);
+        c.edtTerm->setValue(static_cast<double>(value));
         sender = c.edtTerm;
         break;
     case Field::Rate:
-        c.edtInterest->setValue(value);
+        c.edtInterest->setValue(static_cast<double>(value));
         sender = c.edtInterest;
         break;
     case Field::Payment:

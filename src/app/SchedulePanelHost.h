@@ -13,7 +13,7 @@ class SchedulePanelHost final : public ScheduleHost
 public:
     explicit SchedulePanelHost(TfrmMain& main) : m_main(main) {}
 
-    void putIntoPanel(int loan, Field field, double value) override;
+    void putIntoPanel(int loan, Field field, long double value) override;
 
 private:
     TfrmMain& m_main;

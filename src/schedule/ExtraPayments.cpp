@@ -83,7 +83,7 @@ QString ExtraPayments::description() const
         }
     }
     if (count == 1)
-        parts << QStringLiteral("one one-time extra payment of %1")
+        parts << QStringLiteral("a one-time extra payment of %1")
                      .arg(NumberFormat::formatCurrency(sum));
     else if (count > 1)
         parts << QStringLiteral("%1 one-time extra payments, %2 in all")

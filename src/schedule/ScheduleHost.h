@@ -16,7 +16,7 @@ public:
 
     // Sets the field of loan 1 or 2 through the field's own value setter and runs the panel's
     // recalculation, exactly as leaving the field runs it: an error goes where it would go then.
-    virtual void putIntoPanel(int loan, Field field, double value) = 0;
+    virtual void putIntoPanel(int loan, Field field, long double value) = 0;
 
 protected:
     ~ScheduleHost() = default;

@@ -225,6 +225,7 @@ void ScheduleWindow::buildControls()
         scroll->setObjectName(QStringLiteral("scrWhatIf%1").arg(i + 1));
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setAccessibleName(QStringLiteral("Loan %1 what if").arg(i + 1));
         auto* whatIf = new QWidget(scroll);
         whatIf->setObjectName(QStringLiteral("pgWhatIf%1").arg(i + 1));
         scroll->setWidget(whatIf);

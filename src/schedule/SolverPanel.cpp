@@ -286,12 +286,12 @@ void SolverPanel::solve()
     const QLocale locale;
     switch (which) {
     case Unknown::Amount:
-        m_forPanel = static_cast<double>(NumberFormat::roundCurrency(s.value));
+        m_forPanel = NumberFormat::roundCurrency(s.value);
         show(money(s.value), QStringLiteral("An amount of %1 gives this payment.")
                                  .arg(NumberFormat::formatCurrency(s.value)));
         break;
     case Unknown::Payment:
-        m_forPanel = static_cast<double>(NumberFormat::roundCurrency(s.value));
+        m_forPanel = NumberFormat::roundCurrency(s.value);
         show(money(s.value),
              QStringLiteral("A payment of %1.").arg(NumberFormat::formatCurrency(s.value)));
         break;

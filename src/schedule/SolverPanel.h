@@ -38,7 +38,8 @@ public:
 
     // The last solve, and the value that the copy button puts into the panel.
     const LoanSolver::Solution& solution() const { return m_solution; }
-    std::optional<double> valueForPanel() const { return m_forPanel; }
+    // Money as the currency field reads its typed cents, so that the copy is what typing gives.
+    std::optional<long double> valueForPanel() const { return m_forPanel; }
     // The line under the figures: the solved figure's details or why there is none.
     QString message() const;
 
@@ -54,7 +55,7 @@ private:
     ScheduleHost* m_host = nullptr;
     std::optional<ScheduleInputs> m_panel;
     LoanSolver::Solution m_solution;
-    std::optional<double> m_forPanel;
+    std::optional<long double> m_forPanel;
     bool m_filling = false;
 
     QComboBox* cbSolveFor = nullptr;
