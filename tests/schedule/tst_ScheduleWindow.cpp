@@ -230,6 +230,7 @@ private slots:
     void solvedFigures();
     void copyActsAsTypingIntoThePanel_data();
     void copyActsAsTypingIntoThePanel();
+    void copyErrorGoesWhereATypedOneGoes();
 };
 
 void tst_ScheduleWindow::openedOnlyWhenAskedAndOnlyOnce()
@@ -929,6 +930,50 @@ void tst_ScheduleWindow::copyActsAsTypingIntoThePanel()
     typeInto(fields[unknown], typed);
     QCOMPARE(PanelState::of(f, 1), copied);
     QVERIFY(f.dialogs.messages().isEmpty());
+}
+
+// A copy into a panel whose recalculation fails is reported as leaving the field is: by the
+// application's handler, with the same message, leaving the panel in the same state.
+void tst_ScheduleWindow::copyErrorGoesWhereATypedOneGoes()
+{
+    const auto texts = [](const QList<MessageRequest>& messages) {
+        QStringList list;
+        for (const MessageRequest& m : messages)
+            list << m.caption + QLatin1Char('|') + m.text;
+        return list;
+    };
+    QStringList copiedMessages;
+    PanelState copied{};
+    QString typed;
+    {
+        MainWindowFixture f;
+        QVERIFY(f.start());
+        // More payments than the recalculation can count: it fails from here on.
+        typeInto(f.ui().edtTerm, QStringLiteral("3000000000"));
+        QCOMPARE(f.dialogs.messages().size(), 1);
+        ScheduleWindow* s = openSchedule(f);
+        QVERIFY(s);
+        openWhatIf(s, 1);
+        s->solverPanel(1)->setUnknown(SolverPanel::Unknown::Amount);
+        typeOver(s, QStringLiteral("edtSolvePayments1"), QStringLiteral("360"));
+        typeOver(s, QStringLiteral("edtSolvePayment1"), QStringLiteral("1000"));
+        const std::optional<long double> value = s->solverPanel(1)->valueForPanel();
+        QVERIFY2(value, qPrintable(s->solverPanel(1)->message()));
+        typed = NumberFormat::formatFixed(*value, 15, 2);
+        QTest::mouseClick(s->findChild<QPushButton*>(QStringLiteral("btnCopy1")), Qt::LeftButton);
+        QCOMPARE(f.dialogs.messages().size(), 2);
+        copiedMessages = texts(f.dialogs.messages()).mid(1);
+        copied = PanelState::of(f, 1);
+        QCOMPARE(copied.last.loan, static_cast<double>(*value));
+    }
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    typeInto(f.ui().edtTerm, QStringLiteral("3000000000"));
+    typeInto(f.ui().edtLoan, typed);
+    // The report of leaving the amount field (clicking into it left the rate field, which
+    // reports too).
+    QCOMPARE(texts(f.dialogs.messages()).mid(f.dialogs.messages().size() - 1), copiedMessages);
+    QCOMPARE(PanelState::of(f, 1), copied);
 }
 
 int main(int argc, char* argv[])
