@@ -153,6 +153,7 @@ ExtraPaymentsEditor::ExtraPaymentsEditor(int loan, QWidget* parent)
 void ExtraPaymentsEditor::setExtras(const ExtraPayments& extras)
 {
     m_extras = extras;
+    m_problem.clear();
     edtExtra->setText(amountText(extras.recurring));
     edtExtraFrom->setText(QString::number(extras.recurringFrom));
     showOneTime();
@@ -161,7 +162,9 @@ void ExtraPaymentsEditor::setExtras(const ExtraPayments& extras)
 void ExtraPaymentsEditor::setStatus(const QString& text)
 {
     m_status = text;
-    lblStatus->setText(text);
+    // A problem with what was typed stays in sight until it is put right.
+    if (m_problem.isEmpty())
+        lblStatus->setText(text);
 }
 
 QString ExtraPaymentsEditor::status() const
@@ -171,11 +174,13 @@ QString ExtraPaymentsEditor::status() const
 
 void ExtraPaymentsEditor::showProblem(const QString& problem)
 {
+    m_problem = problem;
     lblStatus->setText(problem);
 }
 
 void ExtraPaymentsEditor::commit(const ExtraPayments& extras)
 {
+    m_problem.clear();
     lblStatus->setText(m_status);
     if (extras == m_extras)
         return;

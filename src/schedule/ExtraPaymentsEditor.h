@@ -43,6 +43,7 @@ private:
 
     ExtraPayments m_extras;
     QString m_status;
+    QString m_problem; // what is wrong with the fields, while it is
     QLineEdit* edtExtra = nullptr;
     QLineEdit* edtExtraFrom = nullptr;
     QLineEdit* edtOnceNumber = nullptr;

@@ -226,6 +226,7 @@ private slots:
     void extrasTypedInShowWhatTheySaveAndComeBack_data();
     void extrasTypedInShowWhatTheySaveAndComeBack();
     void malformedStoredExtrasOpenTheWindow();
+    void extrasThatCannotBeKeptSaySo();
     void solvedFigures_data();
     void solvedFigures();
     void copyActsAsTypingIntoThePanel_data();
@@ -741,6 +742,37 @@ void tst_ScheduleWindow::malformedStoredExtrasOpenTheWindow()
     QVERIFY(s->schedule(1).hasExtras());
     QCOMPARE(s->schedule(2).paymentCount(), 360);
     QCOMPARE(fileBytes(ini), bytes);
+    QVERIFY(f.dialogs.messages().isEmpty());
+}
+
+// A settings file that cannot be written (a folder in its place): the extras still show, the
+// line under them says they will not come back, nothing else is reported; typing that does
+// not read is said there too, and stays said until it is put right.
+void tst_ScheduleWindow::extrasThatCannotBeKeptSaySo()
+{
+    MainWindowFixture f;
+    QVERIFY(QDir(f.dir()).mkdir(QStringLiteral("kestrava.ini")));
+    QVERIFY(f.start());
+    ScheduleWindow* s = openSchedule(f);
+    QVERIFY(s);
+    openWhatIf(s, 1);
+    typeOver(s, QStringLiteral("edtExtra1"), QStringLiteral("200"));
+    QCOMPARE(s->extras(1).recurring, 200.0L);
+    QVERIFY(s->schedule(1).hasExtras());
+    const QString status = s->extrasEditor(1)->status();
+    QVERIFY2(status.contains(QLatin1String(" The extra payments could not be kept for the next "
+                                           "start: ")),
+             qPrintable(status));
+    QVERIFY(status.startsWith(QLatin1String("Paid off with payment ")));
+
+    typeOver(s, QStringLiteral("edtExtraFrom1"), QStringLiteral("0"));
+    const QString problem =
+        QStringLiteral("The extra with every payment starts at a payment number from 1 on.");
+    QCOMPARE(s->extrasEditor(1)->status(), problem);
+    QCOMPARE(s->extras(1).recurringFrom, 1); // the last good plan stays in force
+    QVERIFY(backToMain(f));
+    typeInto(f.ui().edtLoan, QStringLiteral("90000"));
+    QCOMPARE(s->extrasEditor(1)->status(), problem);
     QVERIFY(f.dialogs.messages().isEmpty());
 }
 
