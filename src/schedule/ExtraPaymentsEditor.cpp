@@ -77,7 +77,7 @@ ExtraPaymentsEditor::ExtraPaymentsEditor(int loan, QWidget* parent)
     edtExtraFrom->setFixedWidth(numberWidth);
     edtOnceNumber->setFixedWidth(numberWidth);
 
-    btnAddOnce = new QPushButton(QStringLiteral("&Add"), this);
+    btnAddOnce = new QPushButton(QStringLiteral("A&dd"), this);
     btnAddOnce->setObjectName(QStringLiteral("btnAddOnce%1").arg(loan));
     btnAddOnce->setAccessibleName(prefix + QStringLiteral("add one-time extra payment"));
     btnRemoveOnce = new QPushButton(QStringLiteral("Re&move"), this);
@@ -109,14 +109,14 @@ ExtraPaymentsEditor::ExtraPaymentsEditor(int loan, QWidget* parent)
         return l;
     };
     auto* grid = new QGridLayout;
-    grid->addWidget(label(QStringLiteral("E&very payment:"), edtExtra), 0, 0);
+    grid->addWidget(label(QStringLiteral("Every payme&nt:"), edtExtra), 0, 0);
     grid->addWidget(edtExtra, 0, 1);
-    grid->addWidget(label(QStringLiteral("&from payment no.:"), edtExtraFrom), 1, 0);
+    grid->addWidget(label(QStringLiteral("f&rom payment no.:"), edtExtraFrom), 1, 0);
     grid->addWidget(edtExtraFrom, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("One-time extra payments:"), this), 2, 0, 1, 3);
-    grid->addWidget(label(QStringLiteral("&Payment no.:"), edtOnceNumber), 3, 0);
+    grid->addWidget(label(QStringLiteral("Payment n&o.:"), edtOnceNumber), 3, 0);
     grid->addWidget(edtOnceNumber, 3, 1);
-    grid->addWidget(label(QStringLiteral("A&mount:"), edtOnceAmount), 4, 0);
+    grid->addWidget(label(QStringLiteral("Amo&unt:"), edtOnceAmount), 4, 0);
     grid->addWidget(edtOnceAmount, 4, 1);
     grid->setColumnStretch(2, 1);
 

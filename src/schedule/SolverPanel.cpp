@@ -24,8 +24,9 @@ using Status = LoanSolver::Status;
 constexpr int fieldCount = 4;
 
 const char* const fieldNames[fieldCount] = {"Amount", "Payments", "Rate", "Payment"};
-const char* const captions[fieldCount] = {"&Amount", "&Number of payments", "Annual &rate (%)",
-                                          "Pa&yment"};
+// Access keys apart from the window's and the extra payments' own.
+const char* const captions[fieldCount] = {"&Amount", "Num&ber of payments", "Annua&l rate (%)",
+                                          "Paymen&t"};
 const char* const accessible[fieldCount] = {"amount", "number of payments", "annual rate",
                                             "payment"};
 const char* const choices[fieldCount] = {"Amount", "Number of Payments", "Annual Rate", "Payment"};
