@@ -171,5 +171,51 @@ int main(int argc, char* argv[])
     }
     std::printf("schedule: export 1,000,000 rows to CSV, median %.1f MB/s   bar: >= 30 MB/s\n",
                 median(rates));
+
+    // 5. Extra payments: the largest schedule made again with them (and kept in the settings
+    // file), the way to its last line, its memory, and a million rows with extras to a file.
+    ExtraPayments extras;
+    extras.recurring = 0.01;
+    extras.recurringFrom = 10000;
+    extras.oneTime = {{5000, 1000}, {20000, 250}};
+    s->setMode(LoanSchedule::Mode::Exact);
+    const double beforeExtras = residentMiB();
+    timer.start();
+    s->setExtras(1, extras);
+    const double madeMs = timer.nsecsElapsed() / 1e6;
+    std::vector<double> extraEnds;
+    for (int round = 0; round < 50; ++round) {
+        QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+        QCoreApplication::sendEvent(table, &home);
+        table->viewport()->repaint();
+        timer.start();
+        QKeyEvent last(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+        QCoreApplication::sendEvent(table, &last);
+        table->viewport()->repaint();
+        extraEnds.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    s->setMode(LoanSchedule::Mode::AsBilled);
+    QCoreApplication::sendEvent(table, &end);
+    table->viewport()->repaint();
+    std::printf("schedule: extra payments on 2,147,483,647 payments (paid off with payment %lld): "
+                "made in %.1f ms, End key median %.3f ms, memory growth %.2f MiB\n",
+                static_cast<long long>(s->schedule(1).paymentCount()), madeMs, median(extraEnds),
+                residentMiB() - beforeExtras);
+    ScheduleInputs withExtras = ScheduleInputs::fromPanel(1e6, 1000000, 0.01, 1);
+    withExtras.extras.recurring = 0.05;
+    withExtras.extras.oneTime = {{1000, 500}};
+    const LoanSchedule millionExtras(withExtras);
+    std::vector<double> extraRates;
+    for (int round = 0; round < 3; ++round) {
+        ScheduleCsv csv({{1, &millionExtras}}, LoanSchedule::Mode::Exact);
+        timer.start();
+        if (!csv.write(name)) {
+            std::fprintf(stderr, "export failed: %s\n", qPrintable(csv.errorString()));
+            return 1;
+        }
+        extraRates.push_back(csv.bytesWritten() / 1e6 / (timer.nsecsElapsed() / 1e9));
+    }
+    std::printf("schedule: export a daily loan with extras (%lld rows) to CSV, median %.1f MB/s\n",
+                static_cast<long long>(millionExtras.paymentCount()), median(extraRates));
     return 0;
 }

@@ -1,5 +1,8 @@
 // Shows the main window and its payment schedule window over two loans for a picture:
-//   schedule_screenshot [light|dark]
+//   schedule_screenshot [light|dark] [whatif|solve]
+// With "whatif" both loans carry extra payments, loan 1 shows its "What If" page solved for
+// the rate and loan 2 its schedule with the extras. With "solve" both show their "What If"
+// page: loan 1 with a payment that never repays it, loan 2 solved for the number of payments.
 // The dark look is the Fusion style's palette in dark colours, set for the whole application
 // as a dark desktop theme hands it over. Runs until it is ended.
 #include "app/Main.h"
@@ -7,7 +10,9 @@
 #include "platform/HelpEngine.h"
 #include "schedule/ScheduleModule.h"
 #include "schedule/ScheduleWindow.h"
+#include "schedule/SolverPanel.h"
 
+#include <QLineEdit>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 
@@ -60,5 +65,30 @@ int main(int argc, char* argv[])
     window.ShowSchedule();
     auto* s = qobject_cast<ScheduleWindow*>(window.scheduleWindow());
     s->move(0, 0);
+    if (argc > 2 && qstrcmp(argv[2], "whatif") == 0) {
+        ExtraPayments one;
+        one.recurring = 150;
+        one.recurringFrom = 13;
+        one.oneTime = {{24, 5000}, {60, 2500}};
+        s->setExtras(1, one);
+        ExtraPayments two;
+        two.recurring = 100;
+        s->setExtras(2, two);
+        s->showWhatIf(1, true);
+        s->solverPanel(1)->setUnknown(SolverPanel::Unknown::Rate);
+    }
+    if (argc > 2 && qstrcmp(argv[2], "solve") == 0) {
+        const auto give = [s](int loan, const char* field, const QString& text) {
+            s->findChild<QLineEdit*>(
+                 QStringLiteral("edtSolve%1%2").arg(QLatin1String(field)).arg(loan))
+                ->setText(text);
+        };
+        s->showWhatIf(1, true);
+        s->showWhatIf(2, true);
+        s->solverPanel(1)->setUnknown(SolverPanel::Unknown::Payments);
+        give(1, "Payment", QLocale().toString(700.0, 'f', 2));
+        s->solverPanel(2)->setUnknown(SolverPanel::Unknown::Payments);
+        give(2, "Payment", QLocale().toString(1000.0, 'f', 2));
+    }
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Takes pictures of the payment schedule window under Xvfb: light, dark and at twice the scale.
+# Takes pictures of the payment schedule window under Xvfb: light, dark and at twice the scale,
+# and its What If page with extra payments and a solved rate, light and dark.
 #   scripts/schedule-screenshot.sh [folder]     (default docs/; the README shows the light one)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +18,7 @@ chmod 700 "$tmp/runtime"
 
 cat >"$tmp/shoot.sh" <<'EOS'
 set -euo pipefail
-"$1" "$2" &
+"$1" $2 &
 pid=$!
 id=""
 for _ in $(seq 100); do
@@ -32,7 +33,7 @@ wait "$pid" 2>/dev/null || true
 [ -n "$id" ]
 EOS
 
-shoot() { # look scale file
+shoot() { # "look [page]" scale file
     env -u WAYLAND_DISPLAY LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 QT_SCALE_FACTOR="$2" \
         XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/runtime" QT_QPA_PLATFORM=xcb \
         xvfb-run -a -s "-screen 0 2800x1800x24 -nolisten tcp" \
@@ -42,3 +43,5 @@ shoot() { # look scale file
 shoot light 1 schedule.png
 shoot dark 1 schedule-dark.png
 shoot light 2 schedule-2x.png
+shoot "light whatif" 1 schedule-whatif.png
+shoot "dark whatif" 1 schedule-whatif-dark.png

@@ -3,6 +3,7 @@
 #include "app/MakerValues.h"
 #include "app/NotebookPage.h"
 #include "app/Pictures.h"
+#include "app/SchedulePanelHost.h"
 #include "app/SettingsFile.h"
 #include "calc/FrequencyTable.h"
 #include "links/PromoPage.h"
@@ -109,6 +110,9 @@ TfrmMain::~TfrmMain()
         field->blockSignals(true);
     for (ExitNotifier* notifier : findChildren<ExitNotifier*>())
         notifier->blockSignals(true);
+    // The schedule window goes with the window's children, after the host it was handed.
+    if (m_schedule)
+        m_scheduleView->setHost(nullptr);
     // FormDestroy
     if (frmMain == this)
         frmMain = nullptr;
@@ -391,6 +395,9 @@ void TfrmMain::ShowSchedule()
         }
         m_scheduleView = view;
         m_schedule = view->widget();
+        if (!m_scheduleHost)
+            m_scheduleHost = std::make_unique<SchedulePanelHost>(*this);
+        view->setHost(m_scheduleHost.get());
         m_schedule->setAttribute(Qt::WA_DeleteOnClose);
         followSchedule(1);
         followSchedule(2);

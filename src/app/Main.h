@@ -15,6 +15,7 @@ class TfrmMain;
 
 class ImageLabel;
 class QMenu;
+class SchedulePanelHost;
 class ScheduleView;
 class SingleInstance;
 class TWebFileInfo;
@@ -154,6 +155,8 @@ private:
     // window, valid while m_schedule is.
     QPointer<QWidget> m_schedule;
     ScheduleView* m_scheduleView = nullptr;
+    // Puts the schedule window's solved figures into the panels.
+    std::unique_ptr<SchedulePanelHost> m_scheduleHost;
 };
 
 // The one main window while it exists.

@@ -1,5 +1,6 @@
 #include "schedule/BilledSchedule.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -27,9 +28,20 @@ long double cents(long double value)
 } // namespace
 
 BilledSchedule::BilledSchedule(long double amount, long double payment, long double rate,
-                               qint64 payments)
+                               qint64 payments, const QList<ExtraRun>& extras)
     : m_amount(cents(amount)), m_payment(cents(payment)), m_rate(rate), m_count(payments)
 {
+    m_runFirst << 1;
+    m_runPayment << m_payment;
+    for (const ExtraRun& run : extras) {
+        const long double billed = m_payment + cents(run.extra);
+        if (run.first <= 1) {
+            m_runPayment.first() = billed;
+        } else if (billed != m_runPayment.last()) {
+            m_runFirst << run.first;
+            m_runPayment << billed;
+        }
+    }
     m_spacing = std::max<qint64>(1, m_count / marksWanted);
     State s{0, m_amount, 0};
     m_marks.reserve(static_cast<std::size_t>(m_count / m_spacing + 1));
@@ -57,11 +69,25 @@ long double BilledSchedule::interestOn(long double balance) const
     return whole(m_rate * balance);
 }
 
+long double BilledSchedule::paymentOn(qint64 number) const
+{
+    if (m_runFirst.size() == 1)
+        return m_runPayment.first();
+    const auto after = std::upper_bound(m_runFirst.cbegin(), m_runFirst.cend(), number);
+    return m_runPayment[std::max<qsizetype>(0, after - m_runFirst.cbegin() - 1)];
+}
+
+qint64 BilledSchedule::runEnd(qint64 number) const
+{
+    const auto after = std::upper_bound(m_runFirst.cbegin(), m_runFirst.cend(), number);
+    return after == m_runFirst.cend() ? m_count : *after - 1;
+}
+
 BilledSchedule::Row BilledSchedule::step(const State& s) const
 {
     const long double interest = interestOn(s.balance);
     const bool last = s.done + 1 >= m_count;
-    long double payment = last ? s.balance + interest : m_payment;
+    long double payment = last ? s.balance + interest : paymentOn(s.done + 1);
     long double next = s.balance + interest - payment;
     // A payment never carries the balance past zero: the one that would clears it instead.
     if ((s.balance > 0 && next < 0) || (s.balance < 0 && next > 0) ||
@@ -76,7 +102,7 @@ qint64 BilledSchedule::regularRun(const State& s, long double interest, qint64 l
 {
     // Payments s.done + 1 + j for j < the result all charge `interest`, pay the full payment and
     // leave a balance of the same sign. Each condition holds from j = 0 up to some point.
-    const long double fall = m_payment - interest;
+    const long double fall = paymentOn(s.done + 1) - interest;
     const long double b0 = s.balance;
     const auto regular = [&](qint64 j) {
         const long double b = b0 - static_cast<long double>(j) * fall;
@@ -85,7 +111,8 @@ qint64 BilledSchedule::regularRun(const State& s, long double interest, qint64 l
         const long double next = b - fall;
         return b0 > 0 ? next >= 0 : next <= 0;
     };
-    limit = std::min(limit, m_count - 1 - s.done); // the last payment is never regular
+    limit = std::min(limit, m_count - 1 - s.done);        // the last payment is never regular
+    limit = std::min(limit, runEnd(s.done + 1) - s.done); // nor one that pays otherwise
     if (limit <= 0 || !regular(0))
         return 0;
     qint64 good = 0;
@@ -114,10 +141,13 @@ BilledSchedule::State BilledSchedule::advance(State s, qint64 target, qint64* st
             ++*steps;
         const long double interest = interestOn(s.balance);
         const qint64 beforeLast = m_count - 1;
-        // A cleared balance, or one that the payment leaves as it is, stays until the last
-        // payment.
-        if (s.done < beforeLast && (s.balance == 0 || m_payment == interest)) {
-            const qint64 count = std::min(target, beforeLast) - s.done;
+        // A cleared balance stays until the last payment, one that the payment leaves as it is
+        // until the payment changes.
+        if (s.done < beforeLast && (s.balance == 0 || paymentOn(s.done + 1) == interest)) {
+            qint64 until = std::min(target, beforeLast);
+            if (s.balance != 0)
+                until = std::min(until, runEnd(s.done + 1));
+            const qint64 count = until - s.done;
             s.done += count;
             s.interestSum += static_cast<long double>(count) * interest;
             continue;
@@ -127,8 +157,9 @@ BilledSchedule::State BilledSchedule::advance(State s, qint64 target, qint64* st
             s = step(s).after;
             continue;
         }
+        const long double payment = paymentOn(s.done + 1);
         s.done += run;
-        s.balance -= static_cast<long double>(run) * (m_payment - interest);
+        s.balance -= static_cast<long double>(run) * (payment - interest);
         s.interestSum += static_cast<long double>(run) * interest;
         if (!std::isfinite(s.balance) || std::fabs(s.balance) > balanceLimit)
             break;

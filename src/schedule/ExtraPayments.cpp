@@ -3,8 +3,14 @@
 #include "calc/FrequencyTable.h"
 #include "schedule/LoanSolver.h"
 
+#include "platform/NumberFormat.h"
+
+#include <QLocale>
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 bool ExtraPayments::isEmpty() const
 {
@@ -35,6 +41,58 @@ QString ExtraPayments::problem() const
             return QStringLiteral("A one-time extra payment goes with payment 1 or later.");
     }
     return {};
+}
+
+QList<ExtraRun> ExtraPayments::runs(qint64 count) const
+{
+    QList<qint64> starts{1};
+    if (recurring != 0 && recurringFrom > 1 && recurringFrom <= count)
+        starts << recurringFrom;
+    for (const OneTimeExtra& e : oneTime) {
+        if (e.amount == 0 || e.number < 1 || e.number > count)
+            continue;
+        starts << e.number;
+        if (e.number < count)
+            starts << e.number + 1;
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    QList<ExtraRun> result;
+    for (const qint64 first : starts) {
+        const long double extra = extraOn(
+            static_cast<qint32>(std::min<qint64>(first, std::numeric_limits<qint32>::max())));
+        if (result.isEmpty() || result.last().extra != extra)
+            result.append({first, extra});
+    }
+    return result;
+}
+
+QString ExtraPayments::description() const
+{
+    QStringList parts;
+    if (recurring != 0)
+        parts << QStringLiteral("%1 with every payment from payment %2")
+                     .arg(NumberFormat::formatCurrency(recurring),
+                          QLocale().toString(recurringFrom));
+    long double sum = 0;
+    qsizetype count = 0;
+    for (const OneTimeExtra& e : oneTime) {
+        if (e.amount != 0) {
+            sum += e.amount;
+            ++count;
+        }
+    }
+    if (count == 1)
+        parts << QStringLiteral("a one-time extra payment of %1")
+                     .arg(NumberFormat::formatCurrency(sum));
+    else if (count > 1)
+        parts << QStringLiteral("%1 one-time extra payments, %2 in all")
+                     .arg(QLocale().toString(count), NumberFormat::formatCurrency(sum));
+    if (parts.isEmpty())
+        return QStringLiteral("No extra payments");
+    QString text = parts.join(QStringLiteral("; "));
+    text[0] = text[0].toUpper();
+    return text;
 }
 
 namespace {

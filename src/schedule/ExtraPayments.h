@@ -14,6 +14,13 @@ struct OneTimeExtra
     friend bool operator==(const OneTimeExtra&, const OneTimeExtra&) = default;
 };
 
+// Payments from `first` on, up to the next run, that carry the same extra.
+struct ExtraRun
+{
+    qint64 first = 1;
+    long double extra = 0;
+};
+
 struct ExtraPayments
 {
     long double recurring = 0; // with every payment from recurringFrom on
@@ -28,6 +35,14 @@ struct ExtraPayments
 
     // Empty when the plan can be walked, otherwise one line that says what is wrong with it.
     QString problem() const;
+
+    // The extras of payments 1 to `count` as runs of equal extras, the first from payment 1:
+    // as many runs as there are changes, however many payments they cover.
+    QList<ExtraRun> runs(qint64 count) const;
+
+    // One line that says what the plan pays, in the user's locale ("$100.00 with every payment
+    // from payment 13; 2 one-time extra payments, $1,500.00 in all").
+    QString description() const;
 
     friend bool operator==(const ExtraPayments&, const ExtraPayments&) = default;
 };

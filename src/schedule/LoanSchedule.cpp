@@ -5,6 +5,7 @@
 #include "calc/PaymentFormula.h"
 #include "platform/Exceptions.h"
 #include "schedule/BilledSchedule.h"
+#include "schedule/ExtraSchedule.h"
 
 #include <cmath>
 
@@ -58,6 +59,20 @@ LoanSchedule::LoanSchedule(const ScheduleInputs& inputs) : m_in(inputs)
                                    "does not repay the amount.");
         return;
     }
+    if (!m_in.extras.isEmpty()) {
+        const ExtraPaymentOutcome o = walkWithExtras(
+            {amount, m_in.payments, m_in.annualRate, m_in.code, m_in.payment}, m_in.extras);
+        if (o.valid) {
+            const QList<ExtraRun> runs = m_in.extras.runs(o.payoffNumber);
+            m_outcome = o;
+            m_extra =
+                std::make_unique<ExtraSchedule>(amount, m_in.payment, m_rate, runs, o.payoffNumber);
+            m_billed = std::make_unique<BilledSchedule>(amount, m_in.payment, m_rate,
+                                                        o.payoffNumber, runs);
+            return;
+        }
+        m_extrasFailure = QStringLiteral("The extra payments are left out: %1").arg(o.explanation);
+    }
     m_billed = std::make_unique<BilledSchedule>(amount, m_in.payment, m_rate, m_in.payments);
 }
 
@@ -68,6 +83,13 @@ LoanSchedule& LoanSchedule::operator=(LoanSchedule&&) noexcept = default;
 QString LoanSchedule::billedFailure() const
 {
     return m_billed ? m_billed->failure() : m_failure;
+}
+
+qint64 LoanSchedule::paymentCount() const
+{
+    if (!isValid())
+        return 0;
+    return m_extra ? m_extra->count() : m_in.payments;
 }
 
 qint64 LoanSchedule::yearCount() const
@@ -95,6 +117,8 @@ long double LoanSchedule::annuityFactor(qint64 remaining) const
 
 long double LoanSchedule::balanceAfter(qint64 number) const
 {
+    if (m_extra)
+        return m_extra->balanceAfter(number);
     if (number <= 0)
         return m_in.amount;
     if (number >= m_in.payments)
@@ -111,6 +135,14 @@ ScheduleRow LoanSchedule::row(qint64 number, Mode mode) const
     ScheduleRow r;
     r.number = number;
     r.year = yearOf(number);
+    if (m_extra) {
+        r.payment = m_extra->paymentOn(number);
+        r.balance = m_extra->balanceAfter(number);
+        r.principal = m_extra->balanceAfter(number - 1) - r.balance;
+        r.interest = r.payment - r.principal;
+        r.cumulativeInterest = m_extra->paidThrough(number) - (m_in.amount - r.balance);
+        return r;
+    }
     r.payment = m_in.payment;
     r.balance = balanceAfter(number);
     // The principal part of a later payment is the payment discounted over the payments still
@@ -136,11 +168,13 @@ ScheduleTotals LoanSchedule::range(qint64 first, qint64 last, Mode mode) const
     ScheduleTotals t;
     t.first = first;
     t.last = last;
-    t.payment = (last - first + 1) * m_in.payment;
+    const long double paidThrough = m_extra ? m_extra->paidThrough(last) : last * m_in.payment;
+    t.payment =
+        m_extra ? paidThrough - m_extra->paidThrough(first - 1) : (last - first + 1) * m_in.payment;
     t.balance = balanceAfter(last);
     t.principal = balanceAfter(first - 1) - t.balance;
     t.interest = t.payment - t.principal;
-    t.cumulativeInterest = last * m_in.payment - (m_in.amount - t.balance);
+    t.cumulativeInterest = paidThrough - (m_in.amount - t.balance);
     return t;
 }
 
@@ -230,8 +264,9 @@ void ScheduleCursor::next()
         m_row.cumulativeInterest = b.after.interestSum / 100;
         return;
     }
-    // The second row and every few thousandth come from the closed forms, as does the last.
-    if (number == 2 || number == count || number % anchorEvery == 0) {
+    // The second row and every few thousandth come from the closed forms, as does the last;
+    // with extras, whose payments change, every row does.
+    if (number == 2 || number == count || number % anchorEvery == 0 || m_schedule.hasExtras()) {
         m_row = m_schedule.row(number, m_mode);
         return;
     }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "schedule/ExtraPayments.h"
+
 #include <QString>
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
 
 class BilledSchedule;
+class ExtraSchedule;
 
 // What a schedule is made from: the loan's inputs as a panel holds them and the payment the
 // panel computed from them. Everything a schedule needs comes through this one record, so that
@@ -18,6 +22,7 @@ struct ScheduleInputs
     qint32 code = 0;         // payment frequency code
     long double payment = 0; // the panel's own payment, unrounded
     QString failure;         // why the panel could not compute its figures; empty when it could
+    ExtraPayments extras;    // paid beside the payments; none for the loan as the panel has it
 
     // Runs the panel's own steps on its field values: the number of payments as the formula
     // takes it and the payment from the payment formula. A step that fails leaves `failure` set.
@@ -53,6 +58,12 @@ struct ScheduleTotals
 // its payments and interest add up to the panel's totals and the balance after the last payment
 // is 0. The billed schedule rounds the payment and every interest charge to the cent and lets
 // the last payment clear what is left.
+//
+// With extra payments the schedule ends with the payment that clears the balance (the payoff
+// that walkWithExtras finds); each payment carries its extras, and the last one only what is
+// owed. The exact rows then come from closed forms between the changes of the extras
+// (ExtraSchedule), the billed ones from the billed schedule with the extras rounded to the cent
+// and the same payoff as its last payment.
 class LoanSchedule
 {
 public:
@@ -75,7 +86,8 @@ public:
     // Why the billed schedule cannot be shown while the exact one can; empty when it can.
     QString billedFailure() const;
 
-    qint64 paymentCount() const { return isValid() ? m_in.payments : 0; }
+    // The payments the schedule shows: with extras, up to the one that clears the balance.
+    qint64 paymentCount() const;
     int paymentsPerYear() const { return m_perYear; }
     qint64 yearCount() const;
     qint64 yearOf(qint64 number) const { return (number - 1) / m_perYear + 1; }
@@ -92,6 +104,12 @@ public:
 
     const BilledSchedule* billed() const { return m_billed.get(); }
 
+    // With extra payments: the payoff and what they save; nullptr without any.
+    const ExtraPaymentOutcome* extraOutcome() const { return m_outcome ? &*m_outcome : nullptr; }
+    bool hasExtras() const { return m_extra != nullptr; }
+    // Why the extras entered are left out of this loan; empty when they are not.
+    QString extrasFailure() const { return m_extrasFailure; }
+
 private:
     long double annuityFactor(qint64 remaining) const;
     ScheduleRow billedRow(qint64 number) const;
@@ -103,6 +121,9 @@ private:
     long double m_rate = 0;
     long double m_logGrowth = 0; // ln(1 + rate)
     std::unique_ptr<BilledSchedule> m_billed;
+    std::unique_ptr<ExtraSchedule> m_extra;
+    std::optional<ExtraPaymentOutcome> m_outcome;
+    QString m_extrasFailure;
 };
 
 // Walks a schedule's rows in order, each from the one before: far quicker than asking for rows

@@ -83,6 +83,12 @@ bool SchedulePrinter::print(QPrinter& printer) const
                    QStringLiteral("Loan %1").arg(loan + 1));
         y += titleHeight + line / 2;
         p.setFont(body);
+        if (schedule && schedule->hasExtras()) {
+            p.drawText(QRect(0, y, area.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+                       QStringLiteral("With extra payments: %1.")
+                           .arg(schedule->inputs().extras.description()));
+            y += line;
+        }
         if (!schedule || !schedule->isValid()) {
             p.drawText(QRect(0, y, area.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
                        schedule ? schedule->failure() : QString());

@@ -2,6 +2,7 @@
 
 class QString;
 class QWidget;
+class ScheduleHost;
 struct ScheduleInputs;
 
 // What the main window knows of the payment schedule window. The window itself lives in a
@@ -12,6 +13,8 @@ class ScheduleView
 public:
     virtual QWidget* widget() = 0;
     virtual void setLoan(int loan, const ScheduleInputs& inputs) = 0;
+    // The program's panels, for copying solved figures back; it must outlive the window.
+    virtual void setHost(ScheduleHost* host) = 0;
 
 protected:
     // The window goes as a widget does: closed or with its parent.

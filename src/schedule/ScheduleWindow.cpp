@@ -2,12 +2,16 @@
 
 #include "calc/LoanCalculation.h"
 #include "platform/Dialogs.h"
+#include "platform/Exceptions.h"
 #include "platform/NumberFormat.h"
 #include "platform/ProfileFile.h"
+#include "schedule/ExtraPaymentsEditor.h"
+#include "schedule/ExtraPaymentsStore.h"
 #include "schedule/ScheduleChart.h"
 #include "schedule/ScheduleCsv.h"
 #include "schedule/SchedulePrinter.h"
 #include "schedule/ScheduleTable.h"
+#include "schedule/SolverPanel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,7 +28,11 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -44,6 +52,10 @@ enum SummaryRow
     BilledInterestRow,
     BilledPaidRow,
     BilledLastRow,
+    ExtraRow,
+    InterestSavedRow,
+    PaymentsSavedRow,
+    TimeSavedRow,
     SummaryRows
 };
 
@@ -54,9 +66,18 @@ const char* const summaryNames[SummaryRows] = {"Payment",
                                                "Total Paid",
                                                "Total Interest as Billed",
                                                "Total Paid as Billed",
-                                               "Last Payment as Billed"};
+                                               "Last Payment as Billed",
+                                               "Extra Payments",
+                                               "Interest Saved",
+                                               "Payments Saved",
+                                               "Time Saved"};
 
 const QString dash = QStringLiteral("\u2014");
+
+QString years(long double value)
+{
+    return NumberFormat::formatFixed(value, 12, 2) + QStringLiteral(" years");
+}
 
 // The export shows its progress from this many rows on.
 constexpr qint64 progressFrom = 100000;
@@ -80,6 +101,7 @@ ScheduleWindow::ScheduleWindow(const QString& settingsFolder, const QString& set
     for (auto& s : m_schedules)
         s = std::make_unique<LoanSchedule>(ScheduleInputs{});
     buildControls();
+    restoreExtrasFromSettings();
     for (int loan = 1; loan <= 2; ++loan)
         showLoan(loan);
     updateSummary();
@@ -185,18 +207,47 @@ void ScheduleWindow::buildControls()
         m_notes[i]->setObjectName(QStringLiteral("lblNote%1").arg(i + 1));
         m_notes[i]->setWordWrap(true);
         m_notes[i]->setAccessibleName(QStringLiteral("Loan %1 note").arg(i + 1));
-        m_tables[i] = new ScheduleTable(side);
+        m_tabs[i] = new QTabWidget(side);
+        m_tabs[i]->setObjectName(QStringLiteral("tabLoan%1").arg(i + 1));
+        m_tabs[i]->setAccessibleName(QStringLiteral("Loan %1 pages").arg(i + 1));
+        m_tabs[i]->setDocumentMode(true);
+        m_tables[i] = new ScheduleTable(m_tabs[i]);
         m_tables[i]->setObjectName(QStringLiteral("tblSchedule%1").arg(i + 1));
         m_tables[i]->setAccessibleName(QStringLiteral("Loan %1 schedule").arg(i + 1));
         m_captions[i]->setBuddy(m_tables[i]);
         m_captions[i]->setText(QStringLiteral("Loan &%1").arg(i + 1));
+
+        m_tabs[i]->tabBar()->setAccessibleName(QStringLiteral("Loan %1 pages").arg(i + 1));
+
+        // What if: the extra payments beside the solving for one unknown. The page scrolls
+        // rather than hold the window to its size.
+        auto* scroll = new QScrollArea(m_tabs[i]);
+        scroll->setObjectName(QStringLiteral("scrWhatIf%1").arg(i + 1));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setAccessibleName(QStringLiteral("Loan %1 what if").arg(i + 1));
+        auto* whatIf = new QWidget(scroll);
+        whatIf->setObjectName(QStringLiteral("pgWhatIf%1").arg(i + 1));
+        scroll->setWidget(whatIf);
+        auto* row = new QHBoxLayout(whatIf);
+        m_extraEditors[i] = new ExtraPaymentsEditor(i + 1, whatIf);
+        m_solvers[i] = new SolverPanel(i + 1, whatIf);
+        row->addWidget(m_extraEditors[i], 1);
+        row->addWidget(m_solvers[i], 1);
+        const int loan = i + 1;
+        connect(m_extraEditors[i], &ExtraPaymentsEditor::extrasChanged, this,
+                [this, loan](const ExtraPayments& extras) { setExtras(loan, extras); });
+
+        m_tabs[i]->addTab(m_tables[i], QStringLiteral("Schedule"));
+        m_tabs[i]->addTab(scroll, QStringLiteral("What If"));
         column->addWidget(m_captions[i]);
         column->addWidget(m_notes[i]);
-        column->addWidget(m_tables[i], 1);
+        column->addWidget(m_tabs[i], 1);
         lower->addWidget(side);
     }
 
     auto* panes = new QSplitter(Qt::Vertical, this);
+    m_panes = panes;
     panes->addWidget(upper);
     panes->addWidget(lower);
     panes->setStretchFactor(0, 2);
@@ -217,6 +268,37 @@ void ScheduleWindow::buildControls()
 
 void ScheduleWindow::setLoan(int loan, const ScheduleInputs& inputs)
 {
+    m_panelInputs[loan - 1] = inputs;
+    m_panelInputs[loan - 1].extras = {};
+    m_solvers[loan - 1]->setPanel(m_panelInputs[loan - 1]);
+    rebuild(loan);
+}
+
+void ScheduleWindow::setHost(ScheduleHost* host)
+{
+    m_host = host;
+    for (SolverPanel* solver : m_solvers)
+        solver->setHost(host);
+}
+
+void ScheduleWindow::showWhatIf(int loan, bool whatIf)
+{
+    m_tabs[loan - 1]->setCurrentIndex(whatIf ? 1 : 0);
+}
+
+void ScheduleWindow::setExtras(int loan, const ExtraPayments& extras)
+{
+    m_extras[loan - 1] = extras;
+    if (m_extraEditors[loan - 1]->extras() != extras)
+        m_extraEditors[loan - 1]->setExtras(extras);
+    saveExtrasToSettings();
+    rebuild(loan);
+}
+
+void ScheduleWindow::rebuild(int loan)
+{
+    ScheduleInputs inputs = m_panelInputs[loan - 1];
+    inputs.extras = m_extras[loan - 1];
     auto next = std::make_unique<LoanSchedule>(inputs);
     // The views let go of the old schedule before it goes.
     m_tables[loan - 1]->setSchedule(next.get(), m_mode, m_yearsOnly);
@@ -253,6 +335,34 @@ void ScheduleWindow::showLoan(int loan)
         note = s.billedFailure();
     m_notes[loan - 1]->setText(note);
     m_notes[loan - 1]->setVisible(!note.isEmpty());
+    m_captions[loan - 1]->setText(s.hasExtras()
+                                      ? QStringLiteral("Loan &%1, with extra payments").arg(loan)
+                                      : QStringLiteral("Loan &%1").arg(loan));
+
+    // What the extras do, or why they are left out, under the editor.
+    QString status;
+    if (const ExtraPaymentOutcome* o = s.extraOutcome()) {
+        const QLocale locale;
+        status =
+            o->paymentsSaved > 0 || o->interestSaved > 0
+                ? QStringLiteral("Paid off with payment %1 of %2: %3 payments (%4 years) "
+                                 "sooner, with %5 less interest.")
+                      .arg(locale.toString(o->payoffNumber), locale.toString(o->plainPayoffNumber),
+                           locale.toString(o->paymentsSaved),
+                           NumberFormat::formatFixed(o->yearsSaved, 12, 2),
+                           NumberFormat::formatCurrency(o->interestSaved))
+                : QStringLiteral("Paid off with payment %1: the extras come too late to "
+                                 "save anything.")
+                      .arg(locale.toString(o->payoffNumber));
+    } else if (!s.extrasFailure().isEmpty()) {
+        status = s.extrasFailure();
+    } else if (!m_extras[loan - 1].isEmpty() && !s.isValid()) {
+        status = QStringLiteral("The extra payments are shown once the loan's figures can be "
+                                "calculated.");
+    }
+    if (!m_extrasSaveFailure.isEmpty())
+        status += (status.isEmpty() ? QString() : QStringLiteral(" ")) + m_extrasSaveFailure;
+    m_extraEditors[loan - 1]->setStatus(status);
     m_tables[loan - 1]->setSchedule(&s, m_mode, m_yearsOnly);
     if (m_chart)
         m_chart->setSchedule(loan, &s, m_mode);
@@ -276,6 +386,17 @@ ScheduleChart* ScheduleWindow::chart()
 void ScheduleWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (!m_panesPlaced) {
+        // The whole summary in sight, the schedules below it.
+        m_panesPlaced = true;
+        const int summary = tblSummary->horizontalHeader()->sizeHint().height() +
+                            tblSummary->verticalHeader()->length() +
+                            tblSummary->horizontalScrollBar()->sizeHint().height() +
+                            2 * tblSummary->frameWidth();
+        const int total = m_panes->height();
+        if (total > 2 * summary)
+            m_panes->setSizes({summary, total - summary});
+    }
     if (!m_chart)
         QTimer::singleShot(0, this, [this] { chart(); });
 }
@@ -311,6 +432,30 @@ void ScheduleWindow::updateSummary()
             texts[TermRow] = LoanCalculation::termText(in.payments, in.code);
             texts[InterestRow] = money(panel.interestPaid);
             texts[PaidRow] = money(panel.totalPaid);
+            texts[ExtraRow] = money(0);
+            texts[InterestSavedRow] = money(0);
+            texts[PaymentsSavedRow] = QLocale().toString(0);
+            texts[TimeSavedRow] = years(0);
+            // With extras: the loan as they pay it off, and what they save against it.
+            if (const ExtraPaymentOutcome* o = s.extraOutcome()) {
+                values[i][CountRow] = o->payoffNumber;
+                values[i][TermRow] =
+                    static_cast<long double>(o->payoffNumber) / s.paymentsPerYear();
+                values[i][InterestRow] = rounded(o->totalInterest);
+                values[i][PaidRow] = rounded(o->totalPaid);
+                values[i][ExtraRow] = rounded(o->totalExtra);
+                values[i][InterestSavedRow] = rounded(o->interestSaved);
+                values[i][PaymentsSavedRow] = o->paymentsSaved;
+                values[i][TimeSavedRow] = o->yearsSaved;
+                texts[CountRow] = QLocale().toString(o->payoffNumber);
+                texts[TermRow] = LoanCalculation::termText(o->payoffNumber, in.code);
+                texts[InterestRow] = money(o->totalInterest);
+                texts[PaidRow] = money(o->totalPaid);
+                texts[ExtraRow] = money(o->totalExtra);
+                texts[InterestSavedRow] = money(o->interestSaved);
+                texts[PaymentsSavedRow] = QLocale().toString(o->paymentsSaved);
+                texts[TimeSavedRow] = years(o->yearsSaved);
+            }
         }
         if (billed) {
             const ScheduleTotals t = s.total(LoanSchedule::Mode::AsBilled);
@@ -329,14 +474,14 @@ void ScheduleWindow::updateSummary()
     const bool bothBilled = bothValid && m_schedules[0]->billedFailure().isEmpty() &&
                             m_schedules[1]->billedFailure().isEmpty();
     for (int r = 0; r < SummaryRows; ++r) {
-        const bool billedRow = r >= BilledInterestRow;
+        const bool billedRow = r >= BilledInterestRow && r <= BilledLastRow;
         QString text = dash;
         if (billedRow ? bothBilled : bothValid) {
             const long double d = values[1][r] - values[0][r];
-            if (r == CountRow)
+            if (r == CountRow || r == PaymentsSavedRow)
                 text = QLocale().toString(static_cast<qint64>(d));
-            else if (r == TermRow)
-                text = NumberFormat::formatFixed(d, 12, 2) + QStringLiteral(" years");
+            else if (r == TermRow || r == TimeSavedRow)
+                text = years(d);
             else
                 text = money(d);
         }
@@ -476,6 +621,7 @@ void ScheduleWindow::restoreGeometryFromSettings()
             size = size.boundedTo(screen->availableGeometry().size());
         resize(size);
         m_upper->setSizes({size.width() * 9 / 20, size.width() * 11 / 20});
+
         if (QWidget* owner = parentWidget()) {
             const QRect o = owner->frameGeometry();
             move(std::max(0, o.center().x() - size.width() / 2),
@@ -484,6 +630,43 @@ void ScheduleWindow::restoreGeometryFromSettings()
     }
     if (maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void ScheduleWindow::restoreExtrasFromSettings()
+{
+    // Stored extras that do not read are left out; the rest comes back.
+    try {
+        const ProfileFile ini(m_settingsFolder, m_settingsName);
+        for (int loan = 1; loan <= 2; ++loan) {
+            m_extras[loan - 1] =
+                ExtraPaymentsStore::read(ini, QLatin1String(settingsSection), loan);
+            if (!m_extras[loan - 1].problem().isEmpty())
+                m_extras[loan - 1] = {};
+            m_extraEditors[loan - 1]->setExtras(m_extras[loan - 1]);
+        }
+    } catch (...) {
+    }
+}
+
+void ScheduleWindow::saveExtrasToSettings()
+{
+    // Only this window's own keys are written; a file that cannot be written is said beside the
+    // extras, which stay in force until the window closes.
+    m_extrasSaveFailure.clear();
+    try {
+        ProfileFile ini(m_settingsFolder, m_settingsName);
+        for (int loan = 1; loan <= 2; ++loan)
+            ExtraPaymentsStore::write(ini, QLatin1String(settingsSection), loan,
+                                      m_extras[loan - 1]);
+        ini.save();
+    } catch (const Exception& e) {
+        m_extrasSaveFailure =
+            QStringLiteral("The extra payments could not be kept for the next start: %1")
+                .arg(e.message());
+    } catch (...) {
+        m_extrasSaveFailure =
+            QStringLiteral("The extra payments could not be kept for the next start.");
+    }
 }
 
 void ScheduleWindow::saveGeometryToSettings() const

@@ -8,8 +8,10 @@
 #include <array>
 #include <memory>
 
+class ExtraPaymentsEditor;
 class QCheckBox;
 class QComboBox;
+class QTabWidget;
 class QLabel;
 class QPrinter;
 class QPushButton;
@@ -17,11 +19,15 @@ class QTableWidget;
 class QToolButton;
 class ScheduleChart;
 class ScheduleTable;
+class SolverPanel;
 
 // The payment schedules of both loans side by side, with a summary of each and their
 // difference, and a chart of their balances and interest. The main window hands it each loan's
-// inputs whenever a panel recalculates. Its size and place are kept in the settings file under
-// a section of its own.
+// inputs whenever a panel recalculates. Beside each schedule, "What If": the loan's extra
+// payments, which the schedule, the summary and the chart then show, and the solving of the
+// loan for one unknown figure, which can be copied back into the panel. Its size and place and
+// the loans' extra payments are kept in the settings file under a section of its own; the
+// panels and their keys are never touched.
 class ScheduleWindow : public QWidget, public ScheduleView
 {
     Q_OBJECT
@@ -34,6 +40,7 @@ public:
 
     QWidget* widget() override { return this; }
     void setLoan(int loan, const ScheduleInputs& inputs) override;
+    void setHost(ScheduleHost* host) override;
     const LoanSchedule& schedule(int loan) const { return *m_schedules[loan - 1]; }
 
     LoanSchedule::Mode mode() const { return m_mode; }
@@ -41,6 +48,14 @@ public:
     void setYearsOnly(bool yearsOnly);
 
     ScheduleTable* table(int loan) const { return m_tables[loan - 1]; }
+    ExtraPaymentsEditor* extrasEditor(int loan) const { return m_extraEditors[loan - 1]; }
+    SolverPanel* solverPanel(int loan) const { return m_solvers[loan - 1]; }
+    // Shows the schedule or the "What If" page of a loan.
+    void showWhatIf(int loan, bool whatIf);
+
+    // A loan's extra payments: shown with its schedule and kept in the settings file.
+    const ExtraPayments& extras(int loan) const { return m_extras[loan - 1]; }
+    void setExtras(int loan, const ExtraPayments& extras);
 
     // The summary's texts: per row, loan 1, loan 2 and the difference.
     QStringList summaryRow(int row) const;
@@ -68,12 +83,19 @@ private:
     void buildControls();
     void showLoan(int loan);
     void updateSummary();
+    void rebuild(int loan);
     void restoreGeometryFromSettings();
     void saveGeometryToSettings() const;
+    void restoreExtrasFromSettings();
+    void saveExtrasToSettings();
 
     QString m_settingsFolder;
     QString m_settingsName;
     std::array<std::unique_ptr<LoanSchedule>, 2> m_schedules;
+    std::array<ScheduleInputs, 2> m_panelInputs;
+    std::array<ExtraPayments, 2> m_extras;
+    QString m_extrasSaveFailure;
+    ScheduleHost* m_host = nullptr;
     LoanSchedule::Mode m_mode = LoanSchedule::Mode::Exact;
     bool m_yearsOnly = false;
 
@@ -86,9 +108,14 @@ private:
     ScheduleChart* m_chart = nullptr;
     QWidget* m_chartPlace = nullptr;
     class QSplitter* m_upper = nullptr;
+    class QSplitter* m_panes = nullptr;
+    bool m_panesPlaced = false;
     std::array<QLabel*, 2> m_captions{};
     std::array<QLabel*, 2> m_notes{};
     std::array<ScheduleTable*, 2> m_tables{};
+    std::array<QTabWidget*, 2> m_tabs{};
+    std::array<ExtraPaymentsEditor*, 2> m_extraEditors{};
+    std::array<SolverPanel*, 2> m_solvers{};
 };
 
 // The entry of the schedule window's module; programs with the window built in hand it to

@@ -93,6 +93,10 @@ private slots:
     void extraOnAddsEverythingOnThatPayment();
     void refusedPlansAndLoans_data();
     void refusedPlansAndLoans();
+    void runsOfEqualExtras_data();
+    void runsOfEqualExtras();
+    void describedInTheUsersLocale_data();
+    void describedInTheUsersLocale();
 };
 
 void tst_ExtraPayments::initTestCase()
@@ -333,6 +337,71 @@ void tst_ExtraPayments::refusedPlansAndLoans()
     QVERIFY(!o.valid);
     QVERIFY(!o.explanation.isEmpty());
     QVERIFY(!o.explanation.contains(QLatin1Char('\n')));
+}
+
+void tst_ExtraPayments::runsOfEqualExtras_data()
+{
+    QTest::addColumn<ExtraPayments>("extras");
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QString>("runs"); // first:extra, ...
+
+    QTest::newRow("none") << plan(0, 1) << qint64(360) << "1:0";
+    QTest::newRow("every payment") << plan(100, 1) << qint64(360) << "1:100";
+    QTest::newRow("from payment 13") << plan(100, 13) << qint64(360) << "1:0,13:100";
+    QTest::newRow("starting after the count") << plan(100, 400) << qint64(360) << "1:0";
+    QTest::newRow("lump sums in and out of the recurring run")
+        << plan(50, 10, {{12, 1000}, {5, 200}, {12, 1}, {360, 7}, {361, 9}}) << qint64(360)
+        << "1:0,5:200,6:0,10:50,12:1051,13:50,360:57";
+    QTest::newRow("lump sum of 0 makes no run") << plan(0, 1, {{7, 0}}) << qint64(360) << "1:0";
+    QTest::newRow("lump sum on the first payment")
+        << plan(0, 1, {{1, 500}}) << qint64(3) << "1:500,2:0";
+}
+
+void tst_ExtraPayments::runsOfEqualExtras()
+{
+    QFETCH(ExtraPayments, extras);
+    QFETCH(qint64, count);
+    QFETCH(QString, runs);
+    QStringList got;
+    for (const ExtraRun& r : extras.runs(count))
+        got << QStringLiteral("%1:%2").arg(r.first).arg(static_cast<double>(r.extra));
+    QCOMPARE(got.join(QLatin1Char(',')), runs);
+    // Every payment's extra is its run's.
+    const QList<ExtraRun> list = extras.runs(count);
+    for (qint64 k = 1; k <= count; ++k) {
+        qsizetype i = list.size() - 1;
+        while (list[i].first > k)
+            --i;
+        QCOMPARE(list[i].extra, extras.extraOn(static_cast<qint32>(k)));
+    }
+}
+
+void tst_ExtraPayments::describedInTheUsersLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<ExtraPayments>("extras");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("none") << "en_US" << plan(0, 1) << "No extra payments";
+    QTest::newRow("recurring") << "en_US" << plan(150, 13)
+                               << "$150.00 with every payment from payment 13";
+    QTest::newRow("one lump sum") << "en_US" << plan(0, 1, {{24, 5000}})
+                                  << "A one-time extra payment of $5,000.00";
+    QTest::newRow("both, de_DE") << "de_DE" << plan(150.5, 1300, {{24, 5000}, {60, 2500}})
+                                 << QStringLiteral(
+                                        "150,50\u00a0\u20ac with every payment from payment "
+                                        "1.300; 2 one-time extra payments, "
+                                        "7.500,00\u00a0\u20ac in all");
+}
+
+void tst_ExtraPayments::describedInTheUsersLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(ExtraPayments, extras);
+    QFETCH(QString, text);
+    QLocale::setDefault(QLocale(locale));
+    QCOMPARE(extras.description(), text);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 QTEST_GUILESS_MAIN(tst_ExtraPayments)

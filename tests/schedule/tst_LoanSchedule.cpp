@@ -1,3 +1,4 @@
+#include "calc/FrequencyTable.h"
 #include "calc/LoanCalculation.h"
 #include "platform/NumberFormat.h"
 #include "schedule/LoanSchedule.h"
@@ -22,6 +23,96 @@ ScheduleInputs inputs(double amount, double term, double rate, qint32 code)
     return ScheduleInputs::fromPanel(amount, term, rate, code);
 }
 
+// "24:5000,60:2500": one-time extras by payment number.
+QList<OneTimeExtra> oneTimeExtras(const QString& text)
+{
+    QList<OneTimeExtra> list;
+    for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList parts = item.split(QLatin1Char(':'));
+        list.append({parts[0].toInt(), static_cast<long double>(parts[1].toDouble())});
+    }
+    return list;
+}
+
+struct Paid
+{
+    qint64 payoff = 0;
+    long double last = 0;
+    long double paid = 0;
+    long double interest = 0;
+};
+
+long double extraOn(const ExtraPayments& extras, qint64 k)
+{
+    long double extra = k >= extras.recurringFrom ? extras.recurring : 0;
+    for (const OneTimeExtra& e : extras.oneTime)
+        extra += e.number == k ? e.amount : 0;
+    return extra;
+}
+
+// The loan paid off one period at a time in extended precision: interest on the balance, then
+// the payment and its extras, the last payment only what is owed. `row` sees every payment.
+template <typename Row> Paid byLoop(const ScheduleInputs& in, const ExtraPayments& extras, Row row)
+{
+    const long double r = static_cast<long double>(in.annualRate) / 100 /
+                          std::max(1, FrequencyTable::rows[in.code].rateDivisor);
+    Paid p;
+    long double balance = in.amount;
+    for (qint64 k = 1; k <= in.payments; ++k) {
+        const long double extra = extraOn(extras, k);
+        const long double interest = balance * r;
+        const long double owed = balance + interest;
+        const long double due = in.payment + extra;
+        p.interest += interest;
+        if (k == in.payments || owed <= due) {
+            p.payoff = k;
+            p.last = owed;
+            p.paid += owed;
+            row(k, owed, interest, 0.0L);
+            return p;
+        }
+        balance = owed - due;
+        p.paid += due;
+        row(k, due, interest, balance);
+    }
+    return p;
+}
+
+// The same as a lender bills it, in cents: the payment and each extra rounded to the cent, the
+// interest rounded to the cent (ties to even), the last payment (the payoff) what clears it.
+Paid billedLoop(const ScheduleInputs& in, const ExtraPayments& extras, qint64 payoff)
+{
+    const long double r = static_cast<long double>(in.annualRate) / 100 /
+                          std::max(1, FrequencyTable::rows[in.code].rateDivisor);
+    const long double payment = std::nearbyint(in.payment * 100);
+    long double balance = std::nearbyint(static_cast<long double>(in.amount) * 100);
+    Paid p;
+    for (qint64 k = 1; k <= payoff; ++k) {
+        const long double interest = std::nearbyint(r * balance);
+        long double due =
+            k == payoff ? balance + interest : payment + std::nearbyint(extraOn(extras, k) * 100);
+        long double next = balance + interest - due;
+        if ((balance > 0 && next < 0) || (balance == 0 && next != 0)) {
+            due = balance + interest;
+            next = 0;
+        }
+        p.interest += interest;
+        p.paid += due;
+        p.last = due;
+        balance = next;
+    }
+    p.payoff = payoff;
+    p.paid /= 100;
+    p.interest /= 100;
+    p.last /= 100;
+    return p;
+}
+
+bool near(long double a, long double b)
+{
+    return std::fabs(a - b) <= 1e-6L + 1e-12L * std::fabs(b);
+}
+
 } // namespace
 
 class tst_LoanSchedule : public QObject
@@ -38,6 +129,10 @@ private slots:
     void largestScheduleInConstantTime();
     void billedClearsEarlyWhenThePaymentRoundsUp();
     void billedLoanWhoseInterestChangesEveryPayment();
+    void extraPaymentSchedules_data();
+    void extraPaymentSchedules();
+    void extrasOnTheLargestSchedule();
+    void extrasLeftOutSayWhy();
 };
 
 void tst_LoanSchedule::schedulesAddUpToThePanelsFigures_data()
@@ -258,6 +353,173 @@ void tst_LoanSchedule::billedLoanWhoseInterestChangesEveryPayment()
     QCOMPARE(std::nearbyint((paid - interest) * 100), 5e11L);
     QCOMPARE(s.row(s.paymentCount(), Mode::AsBilled).balance, 0.0L);
     QCOMPARE(toCent(s.total(Mode::AsBilled).interest), toCent(interest));
+}
+
+void tst_LoanSchedule::extraPaymentSchedules_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<double>("term");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<double>("recurring");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("oneTime");
+
+    QTest::newRow("defaults, 150 a month from payment 13 and two lump sums")
+        << 100000.0 << 360.0 << 8.75 << 6 << 150.0 << 13 << "24:5000,60:2500";
+    QTest::newRow("500 with every payment") << 250000.0 << 360.0 << 6.5 << 6 << 500.0 << 1 << "";
+    QTest::newRow("one lump sum only") << 100000.0 << 360.0 << 8.75 << 6 << 0.0 << 1 << "12:20000";
+    QTest::newRow("two lump sums on one payment")
+        << 50000.0 << 120.0 << 5.0 << 6 << 0.0 << 1 << "6:1000,6:2500";
+    QTest::newRow("a lump sum larger than the balance")
+        << 10000.0 << 60.0 << 7.0 << 6 << 0.0 << 1 << "10:20000";
+    QTest::newRow("a lump sum on the first payment")
+        << 10000.0 << 60.0 << 7.0 << 6 << 0.0 << 1 << "1:2000";
+    QTest::newRow("extras only after the last payment")
+        << 10000.0 << 60.0 << 7.0 << 6 << 100.0 << 61 << "100:500";
+    QTest::newRow("zero rate") << 12000.0 << 24.0 << 0.0 << 6 << 100.0 << 1 << "";
+    QTest::newRow("negative rate") << 50000.0 << 120.0 << -2.0 << 6 << 200.0 << 1 << "";
+    QTest::newRow("weekly, from the second year")
+        << 30000.0 << 260.0 << 4.0 << 3 << 25.0 << 53 << "104:1000";
+    QTest::newRow("daily 365 over 30 years")
+        << 250000.0 << 10950.0 << 6.5 << 1 << 5.0 << 366 << "3650:10000";
+    QTest::newRow("annually") << 20000.0 << 25.0 << 7.25 << 9 << 1000.0 << 5 << "";
+    QTest::newRow("code 0 Constant") << 5000.0 << 48.0 << 1.5 << 0 << 50.0 << 1 << "";
+    QTest::newRow("extras with fractions of a cent")
+        << 1234.567 << 36.0 << 5.0 << 6 << 10.005 << 1 << "7:0.004,8:0.015";
+    QTest::newRow("a million daily payments, an extra from the half")
+        << 1e6 << 1e6 << 0.01 << 1 << 0.5 << 500000 << "250000:1000";
+}
+
+// Every row of the schedule with extras against the loan paid off one period at a time.
+void tst_LoanSchedule::extraPaymentSchedules()
+{
+    QFETCH(double, amount);
+    QFETCH(double, term);
+    QFETCH(double, rate);
+    QFETCH(int, code);
+    QFETCH(double, recurring);
+    QFETCH(int, from);
+    QFETCH(QString, oneTime);
+    ScheduleInputs in = inputs(amount, term, rate, code);
+    QVERIFY(in.failure.isEmpty());
+    ExtraPayments extras;
+    extras.recurring = recurring;
+    extras.recurringFrom = from;
+    extras.oneTime = oneTimeExtras(oneTime);
+    in.extras = extras;
+    const LoanSchedule s(in);
+    QVERIFY2(s.isValid(), qPrintable(s.failure()));
+    QVERIFY(s.hasExtras());
+    QVERIFY(s.extrasFailure().isEmpty());
+
+    ScheduleCursor cursor(s, Mode::Exact);
+    long double yearPaid = 0;
+    int misses = 0;
+    const Paid loop = byLoop(
+        in, extras, [&](qint64 k, long double payment, long double interest, long double balance) {
+            const ScheduleRow& walked = cursor.row();
+            const ScheduleRow row = k % 997 == 1 || k > s.paymentCount() - 3 ? s.row(k) : walked;
+            if (walked.number != k || !near(row.payment, payment) ||
+                !near(row.interest, interest) || !near(row.balance, balance) ||
+                !near(walked.balance, row.balance))
+                ++misses;
+            yearPaid += payment;
+            if (k % s.paymentsPerYear() == 0) {
+                if (!near(s.year(row.year).payment, yearPaid))
+                    ++misses;
+                yearPaid = 0;
+            }
+            cursor.next();
+        });
+    QCOMPARE(misses, 0);
+    QVERIFY(cursor.atEnd());
+
+    // The payoff, its last payment and the totals.
+    QCOMPARE(s.paymentCount(), loop.payoff);
+    const ScheduleRow last = s.row(s.paymentCount());
+    QVERIFY(near(last.payment, loop.last));
+    QCOMPARE(last.balance, 0.0L);
+    QVERIFY(last.payment <= in.payment + extraOn(extras, loop.payoff) + 1e-9L ||
+            loop.payoff == in.payments);
+    const ScheduleTotals all = s.total();
+    QVERIFY(near(all.payment, loop.paid));
+    QVERIFY(near(all.interest, loop.interest));
+    QVERIFY(near(all.principal, amount));
+    QCOMPARE(s.yearCount(), (loop.payoff - 1) / s.paymentsPerYear() + 1);
+
+    // What they save against the loan without them.
+    const Paid plain = byLoop(in, {}, [](qint64, long double, long double, long double) {});
+    const ExtraPaymentOutcome* o = s.extraOutcome();
+    QVERIFY(o);
+    QCOMPARE(o->payoffNumber, loop.payoff);
+    QCOMPARE(o->paymentsSaved, plain.payoff - loop.payoff);
+    QVERIFY(near(o->interestSaved, plain.interest - loop.interest));
+    QVERIFY(near(o->totalInterest, all.interest));
+
+    // As billed: the same payoff, cents throughout, its last payment clearing the balance.
+    const Paid billed = billedLoop(in, extras, loop.payoff);
+    const ScheduleTotals billedAll = s.total(Mode::AsBilled);
+    QVERIFY2(s.billedFailure().isEmpty(), qPrintable(s.billedFailure()));
+    QCOMPARE(toCent(billedAll.payment), toCent(billed.paid));
+    QCOMPARE(toCent(billedAll.interest), toCent(billed.interest));
+    QCOMPARE(toCent(s.row(loop.payoff, Mode::AsBilled).payment), toCent(billed.last));
+    QCOMPARE(s.row(loop.payoff, Mode::AsBilled).balance, 0.0L);
+    QCOMPARE(std::nearbyint(billedAll.principal * 100), std::nearbyint(amount * 100.0L));
+    // Walking the billed rows gives the same rows.
+    long double walkedPaid = 0;
+    for (ScheduleCursor c(s, Mode::AsBilled); !c.atEnd(); c.next())
+        walkedPaid += c.row().payment;
+    QCOMPARE(toCent(walkedPaid), toCent(billed.paid));
+}
+
+// 2,147,483,647 daily payments and an extra cent a day from the ten-thousandth: the payoff
+// comes from the closed forms, and every part of the schedule agrees with it at once.
+void tst_LoanSchedule::extrasOnTheLargestSchedule()
+{
+    const qint32 n = std::numeric_limits<qint32>::max();
+    ScheduleInputs in = inputs(100000, n, 8.75, 1);
+    in.extras.recurring = 0.01;
+    in.extras.recurringFrom = 10000;
+    in.extras.oneTime = {{5000, 1000}};
+    QElapsedTimer timer;
+    timer.start();
+    const LoanSchedule s(in);
+    QVERIFY2(s.isValid(), qPrintable(s.failure()));
+    const ExtraPaymentOutcome* o = s.extraOutcome();
+    QVERIFY(o);
+    const qint64 payoff = s.paymentCount();
+    QCOMPARE(payoff, qint64(o->payoffNumber));
+    QVERIFY(payoff > 10000 && payoff < n);
+    QCOMPARE(s.row(payoff).balance, 0.0L);
+    QVERIFY(s.row(payoff - 1).balance > 0);
+    QVERIFY(s.row(payoff).payment <= in.payment + 0.01L);
+    for (const qint64 k : {qint64(4999), qint64(5000), qint64(5001), qint64(9999), qint64(10000),
+                           payoff / 2, payoff - 1}) {
+        const ScheduleRow row = s.row(k);
+        const ScheduleRow before = s.row(k - 1);
+        QVERIFY(std::fabs(before.balance - row.principal - row.balance) < 1e-6L);
+        QVERIFY(std::fabs(before.balance * 0.0875L / 365 - row.interest) < 1e-6L);
+    }
+    QCOMPARE(toCent(s.row(5000).payment), toCent(in.payment + 1000));
+    QCOMPARE(toCent(s.total().interest), toCent(o->totalInterest));
+    QCOMPARE(s.row(payoff, Mode::AsBilled).balance, 0.0L);
+    QVERIFY2(timer.elapsed() < 5000, "a machine far too slow, or a schedule walked row by row");
+}
+
+// Extras that a loan cannot take leave it as its panel has it, with one line that says why.
+void tst_LoanSchedule::extrasLeftOutSayWhy()
+{
+    ScheduleInputs in = inputs(-5000, 12, 5, 6);
+    in.extras.recurring = 100;
+    const LoanSchedule s(in);
+    QVERIFY(s.isValid());
+    QVERIFY(!s.hasExtras());
+    QVERIFY(!s.extraOutcome());
+    QVERIFY(s.extrasFailure().startsWith(QLatin1String("The extra payments are left out: ")));
+    QVERIFY(!s.extrasFailure().contains(QLatin1Char('\n')));
+    QCOMPARE(s.paymentCount(), 12);
+    QCOMPARE(toCent(s.total().payment), toCent(12 * in.payment));
 }
 
 QTEST_GUILESS_MAIN(tst_LoanSchedule)
