@@ -4,7 +4,7 @@
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/FnpNumericEdit.h"
-#include "platform/HelpEngine.h"
+#include "platform/Help.h"
 #include "platform/NumEdit.h"
 #include "ui_Main.h"
 

@@ -3,7 +3,7 @@
 // and writing 1,000,000 rows to a CSV file.
 #include "app/Main.h"
 #include "platform/Application.h"
-#include "platform/HelpEngine.h"
+#include "platform/Help.h"
 #include "schedule/ScheduleCsv.h"
 #include "schedule/ScheduleModule.h"
 #include "schedule/ScheduleTable.h"

@@ -13,7 +13,7 @@
 #include "platform/ExitNotifier.h"
 #include "platform/FieldEdit.h"
 #include "platform/FnpNumericEdit.h"
-#include "platform/HelpEngine.h"
+#include "platform/Help.h"
 #include "platform/ImageLabel.h"
 #include "platform/LabelFit.h"
 #include "platform/NumEdit.h"
