@@ -6,7 +6,8 @@
 #     has seen the welcome topic: Run=1), opens its help from /usr/share/kestrava and, closed
 #     through its File menu, writes its settings to ~/.config/Quorvane/Kestrava/kestrava.ini;
 #     its help window and the payment schedule come from their modules in
-#     /usr/lib/kestrava/modules;
+#     /usr/lib/kestrava/modules, where the network module lies too, and it starts without the
+#     help, SQL and network libraries;
 #     then the package is purged and the machine's package list is as it was.
 # Step 3 installs into /usr, so it runs as root only (as in CI); elsewhere it is skipped with a
 # message.
@@ -131,9 +132,13 @@ index="help-$(printf '%s' "$help_file" | sha1sum | cut -c1-16).qhc"
     fail "no help index for $help_file in ~/.cache/Quorvane/Kestrava"
 help_module=/usr/lib/kestrava/modules/kestrava_helpwindow.so
 [ -f "$help_module" ] || fail "no module $help_module"
-if readelf -d /usr/bin/kestrava | grep -q 'NEEDED.*libQt6\(Help\|Sql\)'; then
-    fail "/usr/bin/kestrava loads the help or SQL libraries at start"
+if readelf -d /usr/bin/kestrava | grep -q 'NEEDED.*libQt6\(Help\|Sql\|Network\)'; then
+    fail "/usr/bin/kestrava loads the help, SQL or network libraries at start"
 fi
+network_module=/usr/lib/kestrava/modules/kestrava_network.so
+[ -f "$network_module" ] || fail "no module $network_module"
+readelf -d "$network_module" | grep -q 'NEEDED.*libQt6Network' ||
+    fail "$network_module does not bring Qt Network"
 echo "check-package: the help opened from $help_file through $help_module" \
     "($(grep '^helpContents=' "$tmp/out.txt"))"
 

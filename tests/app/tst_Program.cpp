@@ -197,8 +197,8 @@ void tst_Program::defaultsShowSameFigures()
 void tst_Program::moduleLibrariesAreNotLoadedAtStart()
 {
     // The chart and print libraries (and the OpenGL ones they bring) come with the schedule
-    // window's module, Qt Help and the SQL library under it with the help window's module;
-    // never with the program itself.
+    // window's module, Qt Help and the SQL library under it with the help window's module, Qt
+    // Network with the network module; never with the program itself.
     QProcess readelf;
     readelf.start(QStringLiteral("readelf"),
                   {QStringLiteral("-d"), QStringLiteral(KESTRAVA_PROGRAM)});
@@ -216,7 +216,8 @@ void tst_Program::moduleLibrariesAreNotLoadedAtStart()
                      !lib.startsWith(QStringLiteral("libQt6PrintSupport")) &&
                      !lib.startsWith(QStringLiteral("libQt6OpenGL")) &&
                      !lib.startsWith(QStringLiteral("libQt6Help")) &&
-                     !lib.startsWith(QStringLiteral("libQt6Sql")),
+                     !lib.startsWith(QStringLiteral("libQt6Sql")) &&
+                     !lib.startsWith(QStringLiteral("libQt6Network")),
                  qPrintable(lib));
     }
 }
