@@ -139,6 +139,8 @@ network_module=/usr/lib/kestrava/modules/kestrava_network.so
 [ -f "$network_module" ] || fail "no module $network_module"
 readelf -d "$network_module" | grep -q 'NEEDED.*libQt6Network' ||
     fail "$network_module does not bring Qt Network"
+echo "check-package: /usr/bin/kestrava starts without Qt Help, Qt SQL and Qt Network;" \
+    "$network_module brings Qt Network"
 echo "check-package: the help opened from $help_file through $help_module" \
     "($(grep '^helpContents=' "$tmp/out.txt"))"
 
