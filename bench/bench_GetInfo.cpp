@@ -4,6 +4,8 @@
 #include "ScriptedDialogs.h"
 #include "TestHttpServer.h"
 #include "platform/Application.h"
+#include "platform/HttpCli.h"
+#include "platform/QtHttpNetwork.h"
 #include "update/WebFileInfo.h"
 
 #include <QElapsedTimer>
@@ -44,6 +46,8 @@ double bareExchange(QTcpSocket& socket, const QByteArray& request, qint64 answer
 int main(int argc, char* argv[])
 {
     Application app(argc, argv);
+    // The network code built in, not loaded as the program loads it.
+    HttpCli::setNetworkBuiltIn(&kestravaNewHttpNetwork);
     app.setTitle(QStringLiteral("Kestrava, 1.2.00"));
     ScriptedDialogs dialogs;
     TestHttpServer server;

@@ -1,46 +1,21 @@
 // A panel's recalculation as a user sees it: leaving a field until the term label and the three
 // results are redrawn. The inputs alternate so that every round changes every figure.
-#include "app/Main.h"
-#include "platform/Application.h"
+#include "BenchMainWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/FnpNumericEdit.h"
-#include "platform/HelpEngine.h"
 #include "platform/NumEdit.h"
 #include "ui_Main.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-class NoHelp : public HelpProvider
-{
-public:
-    bool helpCommand(const QString&, int, qint64, QWidget*) override { return true; }
-};
-
-} // namespace
-
 int main(int argc, char* argv[])
 {
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    Application app(argc, argv);
-    app.setTitle(QStringLiteral("Kestrava, 1.2.00"));
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    NoHelp help;
-    Help::setProvider(&help);
-
-    QTemporaryDir folder;
-    TfrmMain window(folder.path());
-    window.show();
-    window.activateWindow();
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
+    BenchMainWindow bench(argc, argv);
+    TfrmMain& window = bench.window();
     Ui::TfrmMain& u = *window.ui();
 
     constexpr int rounds = 2000;

@@ -1,9 +1,7 @@
 // The payment schedule window: opening it over two 360-payment loans until it is first drawn,
 // going to the last line of a 2,147,483,647-payment schedule, the memory that schedule takes,
 // and writing 1,000,000 rows to a CSV file.
-#include "app/Main.h"
-#include "platform/Application.h"
-#include "platform/HelpEngine.h"
+#include "BenchMainWindow.h"
 #include "schedule/ScheduleCsv.h"
 #include "schedule/ScheduleModule.h"
 #include "schedule/ScheduleTable.h"
@@ -20,12 +18,6 @@
 #include <vector>
 
 namespace {
-
-class NoHelp : public HelpProvider
-{
-public:
-    bool helpCommand(const QString&, int, qint64, QWidget*) override { return true; }
-};
 
 // Notes when a widget has finished drawing.
 class PaintWatch : public QObject
@@ -73,21 +65,9 @@ double median(std::vector<double> v)
 
 int main(int argc, char* argv[])
 {
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    Application app(argc, argv);
-    app.setTitle(QStringLiteral("Kestrava, 1.2.00"));
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    NoHelp help;
-    Help::setProvider(&help);
+    BenchMainWindow bench(argc, argv);
+    TfrmMain& window = bench.window();
     ScheduleModule::setBuiltIn(&kestravaNewScheduleWindow);
-
-    QTemporaryDir folder;
-    TfrmMain window(folder.path());
-    window.show();
-    window.activateWindow();
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
 
     // 1. Opening: from the request until the second table has drawn itself.
     std::vector<double> opens;

@@ -7,7 +7,7 @@
 // as a dark desktop theme hands it over. Runs until it is ended.
 #include "app/Main.h"
 #include "platform/Application.h"
-#include "platform/HelpEngine.h"
+#include "platform/Help.h"
 #include "schedule/ScheduleModule.h"
 #include "schedule/ScheduleWindow.h"
 #include "schedule/SolverPanel.h"

@@ -5,7 +5,9 @@
 #  3. installed into the system, /usr/bin/kestrava starts (headless, with a temporary home that
 #     has seen the welcome topic: Run=1), opens its help from /usr/share/kestrava and, closed
 #     through its File menu, writes its settings to ~/.config/Quorvane/Kestrava/kestrava.ini;
-#     its File menu opens the payment schedule from the module in /usr/lib/kestrava/modules;
+#     its help window and the payment schedule come from their modules in
+#     /usr/lib/kestrava/modules, where the network module lies too, and it starts without the
+#     help, SQL and network libraries;
 #     then the package is purged and the machine's package list is as it was.
 # Step 3 installs into /usr, so it runs as root only (as in CI); elsewhere it is skipped with a
 # message.
@@ -128,7 +130,19 @@ grep -qx "helpFile=$help_file" "$tmp/out.txt" || fail "the help engine did not o
 index="help-$(printf '%s' "$help_file" | sha1sum | cut -c1-16).qhc"
 [ -f "$home/.cache/Quorvane/Kestrava/$index" ] ||
     fail "no help index for $help_file in ~/.cache/Quorvane/Kestrava"
-echo "check-package: the help opened from $help_file ($(grep '^helpContents=' "$tmp/out.txt"))"
+help_module=/usr/lib/kestrava/modules/kestrava_helpwindow.so
+[ -f "$help_module" ] || fail "no module $help_module"
+if readelf -d /usr/bin/kestrava | grep -q 'NEEDED.*libQt6\(Help\|Sql\|Network\)'; then
+    fail "/usr/bin/kestrava loads the help, SQL or network libraries at start"
+fi
+network_module=/usr/lib/kestrava/modules/kestrava_network.so
+[ -f "$network_module" ] || fail "no module $network_module"
+readelf -d "$network_module" | grep -q 'NEEDED.*libQt6Network' ||
+    fail "$network_module does not bring Qt Network"
+echo "check-package: /usr/bin/kestrava starts without Qt Help, Qt SQL and Qt Network;" \
+    "$network_module brings Qt Network"
+echo "check-package: the help opened from $help_file through $help_module" \
+    "($(grep '^helpContents=' "$tmp/out.txt"))"
 
 # The payment schedule: its window, made by the installed module, loaded only then.
 module=/usr/lib/kestrava/modules/kestrava_schedulewindow.so

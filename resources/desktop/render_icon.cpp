@@ -1,8 +1,10 @@
 // Renders the application icon into the PNG sizes of the desktop's icon theme at build time:
-//   kestrava_render_icon <icon.svg> <output folder> <size>...
-// writes <output folder>/<size>x<size>.png for each size. Uses Qt's SVG image plugin, so the
-// PNGs always follow the SVG.
+//   kestrava_render_icon [--raw] <icon.svg> <output folder> <size>...
+// writes <output folder>/<size>x<size>.png for each size; with --raw, <size>x<size>.argb, the
+// raw pixels that PictureIcon::fromRawFolder reads. Uses Qt's SVG image plugin, so the
+// pictures always follow the SVG.
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -12,9 +14,13 @@
 int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv); // fonts for the icon's text
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool raw = args.size() > 1 && args.at(1) == QLatin1String("--raw");
+    if (raw)
+        args.removeAt(1);
     if (args.size() < 4) {
-        std::fputs("usage: kestrava_render_icon <icon.svg> <output folder> <size>...\n", stderr);
+        std::fputs("usage: kestrava_render_icon [--raw] <icon.svg> <output folder> <size>...\n",
+                   stderr);
         return 2;
     }
     const QDir out(args.at(2));
@@ -37,8 +43,23 @@ int main(int argc, char* argv[])
                          qPrintable(reader.errorString()));
             return 1;
         }
+        const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+        if (raw) {
+            const QString file = out.filePath(QStringLiteral("%1x%1.argb").arg(size));
+            QFile f(file);
+            bool written = f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            for (int y = 0; written && y < pixels.height(); ++y) {
+                const auto* line = reinterpret_cast<const char*>(pixels.constScanLine(y));
+                written = f.write(line, qint64(pixels.width()) * 4) == qint64(pixels.width()) * 4;
+            }
+            if (!written || !f.flush()) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+                return 1;
+            }
+            continue;
+        }
         const QString file = out.filePath(QStringLiteral("%1x%1.png").arg(size));
-        if (!image.convertToFormat(QImage::Format_ARGB32).save(file, "PNG")) {
+        if (!pixels.save(file, "PNG")) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
             return 1;
         }

@@ -14,7 +14,7 @@
 #include "platform/ExitNotifier.h"
 #include "platform/FieldEdit.h"
 #include "platform/FnpNumericEdit.h"
-#include "platform/HelpEngine.h"
+#include "platform/Help.h"
 #include "platform/ImageLabel.h"
 #include "platform/LabelFit.h"
 #include "platform/NumEdit.h"
@@ -93,7 +93,12 @@ TfrmMain::TfrmMain(const QString& appDir, QWidget* parent)
     fitLabels();
     buildPopupMenu();
     buildStatusBar();
-    buildPromoPage();
+    // The second page is out of sight at start: its labels and screenshot are made the first
+    // time it comes into sight.
+    connect(u.nbkMain, &QTabWidget::currentChanged, this, [this](int index) {
+        if (m_ui->nbkMain->widget(index) == m_ui->Page2)
+            buildPromoPage();
+    });
     m_links = LinkTable::forMainWindow(u);
     bindHandlers();
 
@@ -331,7 +336,11 @@ void TfrmMain::buildStatusBar()
 
 void TfrmMain::buildPromoPage()
 {
+    if (imgScreenShot)
+        return;
     imgScreenShot = PromoPage::build(m_ui->Page2);
+    // Made on a page that may be showing already: its panel is shown with it.
+    imgScreenShot->parentWidget()->show();
     bindHandler(imgScreenShot, &ImageLabel::mouseMoved, this, [this] { imgScreenShotMouseMove(); });
     bindHandler(imgScreenShot, &ImageLabel::clicked, this,
                 [this] { imgScreenShotClick(imgScreenShot); });

@@ -11,7 +11,8 @@ namespace Pictures {
 
 QIcon programIcon()
 {
-    return PictureIcon::fromFolders({KESTRAVA_WINDOW_ICON_SIZES}, QStringLiteral(":/icons/window"));
+    return PictureIcon::fromRawFolder({KESTRAVA_WINDOW_ICON_SIZES},
+                                      QStringLiteral(":/icons/window"));
 }
 
 QIcon toolbarPicture(const QString& name)

@@ -19,25 +19,6 @@
 
 namespace {
 
-QString file;
-HelpProvider* current = nullptr;
-QPointer<HelpEngine> fallback;
-
-// Widgets must go before the application object does; post routines run while it still exists.
-void dropFallback()
-{
-    delete fallback.data();
-}
-
-HelpProvider& defaultProvider()
-{
-    if (!fallback) {
-        fallback = new HelpEngine;
-        qAddPostRoutine(dropFallback);
-    }
-    return *fallback;
-}
-
 QString shown(const QString& path)
 {
     return QDir::toNativeSeparators(path);
@@ -45,34 +26,10 @@ QString shown(const QString& path)
 
 } // namespace
 
-namespace Help {
-
-void setHelpFile(const QString& f)
+HelpProvider* kestravaNewHelpProvider()
 {
-    file = f;
+    return new HelpEngine;
 }
-
-QString helpFile()
-{
-    return file;
-}
-
-bool command(int cmd, qint64 data, QWidget* owner)
-{
-    return provider()->helpCommand(file, cmd, data, owner);
-}
-
-void setProvider(HelpProvider* provider)
-{
-    current = provider;
-}
-
-HelpProvider* provider()
-{
-    return current ? current : &defaultProvider();
-}
-
-} // namespace Help
 
 HelpEngine::HelpEngine(const QString& collectionFolder, QObject* parent)
     : QObject(parent), m_collectionFolder(collectionFolder)

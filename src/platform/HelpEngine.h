@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Help.h"
+
 #include <QObject>
 #include <QString>
 
@@ -9,39 +11,8 @@ class HelpWindow;
 class QHelpEngine;
 class QWidget;
 
-// Help commands as the program numbers them.
-namespace HelpCommand {
-inline constexpr int Context = 1;         // data: topic number
-inline constexpr int Quit = 2;            // the help window closes
-inline constexpr int Contents = 3;        // the contents
-inline constexpr int HelpOnHelp = 4;      // "How to Use Help"
-inline constexpr int PartialKey = 0x0105; // the index with its filter field focused
-} // namespace HelpCommand
-
-// Whatever shows help. Requests return at once; a missing help file is reported by the help
-// window itself.
-class HelpProvider
-{
-public:
-    virtual ~HelpProvider() = default;
-    virtual bool helpCommand(const QString& helpFile, int command, qint64 data, QWidget* owner) = 0;
-};
-
-namespace Help {
-
-void setHelpFile(const QString& file);
-QString helpFile();
-
-// Sends a command with the application's help file to the current provider.
-bool command(int command, qint64 data, QWidget* owner = nullptr);
-
-// nullptr puts the Qt Help window back.
-void setProvider(HelpProvider* provider);
-HelpProvider* provider();
-
-} // namespace Help
-
 // The help window over Qt Help: contents, index and topic viewer in a non-modal window of its own.
+// It is the module kestrava_helpwindow, which Help loads the first time help is asked for.
 // Requests return at once. The help file is a Qt compressed help file; the engine's collection
 // file, which registers it, is made at run time in a writable folder.
 class HelpEngine : public QObject, public HelpProvider
@@ -86,3 +57,6 @@ private:
     std::unique_ptr<HelpWindow> m_window;
     std::unique_ptr<QHelpEngine> m_engine;
 };
+
+// The help window module's one entry (Help::setBuiltIn takes it where the window is built in).
+extern "C" Q_DECL_EXPORT HelpProvider* kestravaNewHelpProvider();

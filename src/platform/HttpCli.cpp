@@ -1,12 +1,10 @@
 #include "platform/HttpCli.h"
 
 #include "platform/Exceptions.h"
+#include "platform/HttpTransport.h"
+#include "platform/ModuleLoader.h"
 
 #include <QIODevice>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include <utility>
 
@@ -20,16 +18,29 @@ QString sizeText(qint64 bytes)
     return QStringLiteral("%1 bytes").arg(bytes);
 }
 
-// Errors that QNetworkAccessManager raises for a whole response with an error status.
-bool isStatusError(QNetworkReply::NetworkError error)
+ModuleLoader& networkModule()
 {
-    return (error >= QNetworkReply::ContentAccessDenied &&
-            error <= QNetworkReply::UnknownContentError) ||
-           (error >= QNetworkReply::InternalServerError &&
-            error <= QNetworkReply::UnknownServerError);
+    static ModuleLoader module(QStringLiteral(KESTRAVA_NETWORK_MODULE),
+                               QByteArrayLiteral("kestravaNewHttpNetwork"));
+    return module;
 }
 
 } // namespace
+
+void HttpCli::setNetworkBuiltIn(HttpNetworkFactory factory)
+{
+    networkModule().setBuiltIn(factory);
+}
+
+void HttpCli::setNetworkFolders(const QStringList& folders)
+{
+    networkModule().setFolders(folders);
+}
+
+QString HttpCli::networkModuleFileName()
+{
+    return networkModule().fileName();
+}
 
 QString HttpCli::durationText(int ms)
 {
@@ -39,14 +50,8 @@ QString HttpCli::durationText(int ms)
     return QStringLiteral("%1 ms").arg(ms);
 }
 
-HttpCli::HttpCli(QObject* parent) : QObject(parent), m_nam(new QNetworkAccessManager(this))
+HttpCli::HttpCli(QObject* parent) : QObject(parent)
 {
-    // No cookies are kept or sent, and nothing is cached.
-    m_nam->setCookieJar(nullptr);
-    m_nam->setCache(nullptr);
-    // Relocations are followed here, so that their limit and scheme rule hold whatever the
-    // manager would do (it also sent a relocated request twice on a kept-alive connection).
-    m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_idleTimer.setSingleShot(true);
     m_totalTimer.setSingleShot(true);
     m_deadlineTimer.setSingleShot(true);
@@ -70,7 +75,7 @@ HttpCli::HttpCli(QObject* parent) : QObject(parent), m_nam(new QNetworkAccessMan
 
 HttpCli::~HttpCli()
 {
-    if (QNetworkReply* reply = std::exchange(m_reply, nullptr)) {
+    if (HttpTransfer* reply = std::exchange(m_reply, nullptr)) {
         disconnect(reply, nullptr, this, nullptr);
         reply->abort();
         delete reply;
@@ -101,9 +106,8 @@ void HttpCli::getAsync()
                   QStringLiteral("Not an http or https address: \"%1\"").arg(m_url));
         return;
     }
-    if (m_proxy.isEmpty()) {
-        m_nam->setProxy(QNetworkProxy::NoProxy);
-    } else {
+    quint16 proxyPort = 0;
+    if (!m_proxy.isEmpty()) {
         bool ok = false;
         const int port = m_proxyPort.toInt(&ok);
         if (!ok || port < 1 || port > 65535) {
@@ -111,8 +115,20 @@ void HttpCli::getAsync()
                       QStringLiteral("Invalid proxy port \"%1\"").arg(m_proxyPort));
             return;
         }
-        m_nam->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, m_proxy, quint16(port)));
+        proxyPort = quint16(port);
     }
+    if (!m_network) {
+        // The network code is loaded with the first request.
+        QString error;
+        const auto factory = networkModule().entry<HttpNetworkFactory>(&error);
+        if (!factory) {
+            failLater(NetworkFailed, statusFailed,
+                      networkModule().missingText(QStringLiteral("No request can be sent"), error));
+            return;
+        }
+        m_network = factory(this);
+    }
+    m_network->setProxy(m_proxy, proxyPort);
 
     if (!m_deadline.isForever()) {
         const qint64 left = m_deadline.remainingTime();
@@ -135,26 +151,16 @@ void HttpCli::setDeadline(QDeadlineTimer deadline, const QString& reason)
 
 void HttpCli::send()
 {
-    QNetworkRequest request(m_currentUrl);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    // The body is counted as it travels; a compressed one would not match its announced length.
-    request.setRawHeader("Accept-Encoding", "identity");
-
     m_announced = -1;
     m_contentType.clear();
     m_relocating = false;
-    m_reply = m_nam->get(request);
     // The network thread stops reading ahead once this much waits for us, so that a large body
     // never piles up in memory while its pieces are written out.
-    m_reply->setReadBufferSize(readBufferSize);
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpCli::onMetaData);
-    connect(m_reply, &QNetworkReply::readyRead, this, &HttpCli::onReadyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &HttpCli::onFinished);
-    connect(m_reply, &QNetworkReply::encrypted, this, &HttpCli::touch);
+    m_reply = m_network->get(m_currentUrl, readBufferSize);
+    connect(m_reply, &HttpTransfer::metaDataChanged, this, &HttpCli::onMetaData);
+    connect(m_reply, &HttpTransfer::readyRead, this, &HttpCli::onReadyRead);
+    connect(m_reply, &HttpTransfer::finished, this, &HttpCli::onFinished);
+    connect(m_reply, &HttpTransfer::encrypted, this, &HttpCli::touch);
     touch();
 }
 
@@ -181,15 +187,14 @@ QString HttpCli::hostText() const
 void HttpCli::onMetaData()
 {
     touch();
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = m_reply->status();
     m_relocating =
         (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
-        m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
+        m_reply->hasRelocationTarget();
     if (m_relocating)
         return; // its body is dropped
-    m_contentType = m_reply->rawHeader("Content-Type");
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    m_announced = length.isValid() ? length.toLongLong() : -1;
+    m_contentType = m_reply->contentType();
+    m_announced = m_reply->announcedLength();
     if (m_maxBodySize > 0 && m_announced > m_maxBodySize) {
         fail(BodyTooLarge, statusFailed,
              QStringLiteral("The response from %1 is larger than %2")
@@ -201,7 +206,7 @@ void HttpCli::onReadyRead()
 {
     touch();
     if (m_relocating) {
-        m_reply->readAll();
+        m_reply->discard();
         return;
     }
     const quint64 serial = m_serial;
@@ -240,8 +245,7 @@ void HttpCli::onFinished()
 
 void HttpCli::relocate()
 {
-    const QUrl target = m_currentUrl.resolved(
-        m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+    const QUrl target = m_currentUrl.resolved(m_reply->relocationTarget());
     ++m_relocations;
     if (m_relocations > m_maxRelocations) {
         fail(TooManyRelocations, statusFailed,
@@ -263,7 +267,7 @@ void HttpCli::relocate()
              QStringLiteral("Refused relocation to \"%1\"").arg(target.toString()));
         return;
     }
-    QNetworkReply* done = std::exchange(m_reply, nullptr);
+    HttpTransfer* done = std::exchange(m_reply, nullptr);
     disconnect(done, nullptr, this, nullptr);
     done->deleteLater();
     m_currentUrl = target;
@@ -292,11 +296,12 @@ void HttpCli::failLater(Error error, int status, const QString& reason)
     });
 }
 
-HttpCli::Failure HttpCli::outcomeOf(QNetworkReply* reply) const
+HttpCli::Failure HttpCli::outcomeOf(HttpTransfer* reply) const
 {
-    const QNetworkReply::NetworkError error = reply->error();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const bool responded = status.isValid();
+    using Ended = HttpTransfer::Failure;
+    const Ended error = reply->failure();
+    const int status = reply->status();
+    const bool responded = status != 0;
 
     if (responded && m_announced >= 0 && m_received < m_announced) {
         return {BodyCut, statusFailed,
@@ -305,44 +310,42 @@ HttpCli::Failure HttpCli::outcomeOf(QNetworkReply* reply) const
                     .arg(m_received)
                     .arg(m_announced)};
     }
-    if (responded && (error == QNetworkReply::NoError || isStatusError(error))) {
-        QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    if (responded && (error == Ended::None || error == Ended::Status)) {
+        QString reason = reply->reasonPhrase();
         if (reason.isEmpty())
-            reason = QStringLiteral("HTTP status %1").arg(status.toInt());
-        return {NoError, status.toInt(), reason};
+            reason = QStringLiteral("HTTP status %1").arg(status);
+        return {NoError, status, reason};
     }
 
     const QString host = hostText();
     switch (error) {
-    case QNetworkReply::HostNotFoundError:
+    case Ended::HostNotFound:
         return {HostNotFound, statusFailed, QStringLiteral("Host not found: %1").arg(host)};
-    case QNetworkReply::ConnectionRefusedError:
+    case Ended::ConnectionRefused:
         return {ConnectionRefused, statusFailed,
                 QStringLiteral("Connection refused by %1").arg(host)};
-    case QNetworkReply::RemoteHostClosedError:
+    case Ended::ConnectionClosed:
         return {ConnectionClosed, statusFailed,
                 QStringLiteral("The connection to %1 closed before the response was complete")
                     .arg(host)};
-    case QNetworkReply::TimeoutError:
+    case Ended::TimedOut:
         return {TimedOut, statusTimedOut, QStringLiteral("Timed out connecting to %1").arg(host)};
-    case QNetworkReply::OperationCanceledError:
+    case Ended::Canceled:
         return {Aborted, statusAborted, QStringLiteral("Request aborted")};
-    case QNetworkReply::SslHandshakeFailedError:
+    case Ended::SecureChannel:
         return {
             SecureChannelFailed, statusFailed,
             QStringLiteral("Secure connection to %1 failed: %2").arg(host, reply->errorString())};
-    case QNetworkReply::ProtocolUnknownError:
+    case Ended::UnknownScheme:
         return {
             InvalidRequest, statusInvalid,
             QStringLiteral("Not an http or https address: \"%1\"").arg(reply->url().toString())};
-    default:
-        break;
-    }
-    if (error >= QNetworkReply::ProxyConnectionRefusedError &&
-        error <= QNetworkReply::UnknownProxyError) {
+    case Ended::Proxy:
         return {ProxyFailed, statusFailed,
                 QStringLiteral("Proxy %1:%2 failed: %3")
                     .arg(m_proxy, m_proxyPort, reply->errorString())};
+    default:
+        break;
     }
     return {NetworkFailed, statusFailed,
             QStringLiteral("Request to %1 failed: %2").arg(host, reply->errorString())};
@@ -352,7 +355,7 @@ void HttpCli::complete()
 {
     if (!m_busy)
         return;
-    QNetworkReply* reply = std::exchange(m_reply, nullptr);
+    HttpTransfer* reply = std::exchange(m_reply, nullptr);
     m_idleTimer.stop();
     m_totalTimer.stop();
     m_deadlineTimer.stop();

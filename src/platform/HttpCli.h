@@ -1,14 +1,15 @@
 #pragma once
 
+#include "platform/HttpTransport.h"
+
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 
 class QIODevice;
-class QNetworkAccessManager;
-class QNetworkReply;
 
 // An asynchronous HTTP client for one request at a time. getAsync() only starts the request;
 // the body is written to the receive stream piece by piece as it arrives (OnDocData follows
@@ -101,6 +102,15 @@ public:
     // A time in milliseconds as the reason texts write it: "60 seconds", "1 second", "250 ms".
     static QString durationText(int ms);
 
+    // The network code is a module of its own (kestrava_network), loaded with the first request
+    // of the run; a request sent when it cannot be loaded ends with NetworkFailed and a reason
+    // that says so. Programs that have it built in (tests, benchmarks) hand its entry
+    // (kestravaNewHttpNetwork, platform/QtHttpNetwork.h) over here; nullptr goes back to the
+    // module. Tests may name other folders to look for the module in (empty: the usual ones).
+    static void setNetworkBuiltIn(HttpNetworkFactory factory);
+    static void setNetworkFolders(const QStringList& folders);
+    static QString networkModuleFileName();
+
     // Receives the body of the next request; not owned. Without one the body is counted only.
     QIODevice* rcvdStream() const { return m_stream; }
     void setRcvdStream(QIODevice* stream) { m_stream = stream; }
@@ -141,12 +151,12 @@ private:
     void fail(Error error, int status, const QString& reason);
     void failLater(Error error, int status, const QString& reason);
     void complete();
-    Failure outcomeOf(QNetworkReply* reply) const;
+    Failure outcomeOf(HttpTransfer* reply) const;
     void touch();
     QString hostText() const;
 
-    QNetworkAccessManager* m_nam;
-    QNetworkReply* m_reply = nullptr;
+    HttpNetwork* m_network = nullptr; // made with the first request
+    HttpTransfer* m_reply = nullptr;
     QTimer m_idleTimer;
     QTimer m_totalTimer;
     QTimer m_deadlineTimer;

@@ -1,6 +1,7 @@
 #include "platform/PictureIcon.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
@@ -19,21 +20,45 @@ struct Picture
 {
     QSize size;
     QString file;
+    bool raw = false;           // raw pixels (fromRawFolder), else PNG
     QPixmap pixmap = QPixmap(); // read on first use
 };
 
 using Look = std::vector<Picture>;
 
 // The pictures of a folder, smallest first.
-Look readFolder(const QString& path, QList<int> sides)
+Look readFolder(const QString& path, QList<int> sides, bool raw = false)
 {
     Look look;
     if (path.isEmpty())
         return look;
     std::sort(sides.begin(), sides.end());
+    const QString name = raw ? QStringLiteral("%1/%2x%2.argb") : QStringLiteral("%1/%2x%2.png");
     for (const int side : sides)
-        look.push_back({QSize(side, side), QStringLiteral("%1/%2x%2.png").arg(path).arg(side)});
+        look.push_back({QSize(side, side), name.arg(path).arg(side), raw});
     return look;
+}
+
+QImage readPicture(const Picture& p)
+{
+    if (!p.raw) {
+        // PNG by construction: named, the format keeps Qt from loading every image plugin to
+        // ask whether it knows the file.
+        QImageReader reader(p.file, "png");
+        reader.setAutoDetectImageFormat(false);
+        return reader.read();
+    }
+    QFile file(p.file);
+    if (!file.open(QIODevice::ReadOnly))
+        return QImage();
+    const QByteArray pixels = file.readAll();
+    const qsizetype bytesPerLine = qsizetype(p.size.width()) * 4;
+    if (pixels.size() != bytesPerLine * p.size.height())
+        return QImage();
+    // A copy, so that the picture owns its pixels.
+    return QImage(reinterpret_cast<const uchar*>(pixels.constData()), p.size.width(),
+                  p.size.height(), bytesPerLine, QImage::Format_ARGB32)
+        .copy();
 }
 
 class PictureIconEngine : public QIconEngine
@@ -78,13 +103,8 @@ public:
             if (drawn == key)
                 return pm;
         }
-        if (p->pixmap.isNull()) {
-            // PNG by construction: named, the format keeps Qt from loading every image plugin
-            // to ask whether it knows the file.
-            QImageReader reader(p->file, "png");
-            reader.setAutoDetectImageFormat(false);
-            p->pixmap = QPixmap::fromImage(reader.read());
-        }
+        if (p->pixmap.isNull())
+            p->pixmap = QPixmap::fromImage(readPicture(*p));
         QPixmap pm = p->pixmap;
         if (pm.isNull())
             return pm;
@@ -142,6 +162,13 @@ QIcon fromFolders(const QList<int>& sides, const QString& normal, const QString&
     looks[QIcon::Normal] = readFolder(normal, sides);
     looks[QIcon::Disabled] = readFolder(disabled, sides);
     looks[QIcon::Active] = readFolder(active, sides);
+    return QIcon(new PictureIconEngine(std::move(looks)));
+}
+
+QIcon fromRawFolder(const QList<int>& sides, const QString& folder)
+{
+    std::array<Look, 4> looks;
+    looks[QIcon::Normal] = readFolder(folder, sides, true);
     return QIcon(new PictureIconEngine(std::move(looks)));
 }
 

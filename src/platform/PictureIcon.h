@@ -17,4 +17,10 @@ namespace PictureIcon {
 QIcon fromFolders(const QList<int>& sides, const QString& normal,
                   const QString& disabled = QString(), const QString& active = QString());
 
+// An icon of one look whose pictures are raw pixels, <side>x<side>.argb: side * side 32-bit
+// ARGB words (QImage::Format_ARGB32, the machine's byte order), row after row. They need no
+// decoding, for an icon that is drawn in all its sizes as soon as its window is made. A file of
+// another length gives no picture.
+QIcon fromRawFolder(const QList<int>& sides, const QString& folder);
+
 } // namespace PictureIcon

@@ -5,12 +5,12 @@
 #include <memory>
 
 class QLockFile;
-class QLocalServer;
-class QLocalSocket;
 class QWidget;
 
-// Only one copy runs at a time: a lock named after the application title, and a local server
-// of the same name through which a second copy asks the first to come to the front.
+// Only one copy runs at a time: a lock named after the application title, and a local socket
+// of the same name through which a second copy asks the first to come to the front. The socket
+// is the system's own (a Unix-domain socket; a named pipe through Qt Network on Windows), so
+// that the guard costs the start no network library.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -35,13 +35,16 @@ signals:
     void activationRequested();
 
 private:
+    // The end of the socket that the first copy listens on. Requests are short lines; a
+    // connection that sends more than a short line is dropped.
+    class Listener;
+
     bool askFirstCopy(const QString& server) const;
     void listen(const QString& server);
-    void readRequest(QLocalSocket* socket);
     void activate();
 
     bool m_first = true;
     QPointer<QWidget> m_window;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer* m_server = nullptr;
+    std::unique_ptr<Listener> m_listener;
 };

@@ -5,9 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-// Finds the schedule window's module and makes windows through it. The module is looked for
-// beside the program (the build tree, a portable copy) and then in the installation's library
-// folder; once loaded it stays loaded.
+// Finds the schedule window's module and makes windows through it (a ModuleLoader: looked for
+// beside the program, then in the installation's module folder; once loaded it stays loaded).
 namespace ScheduleModule {
 
 // The entry the module exports.

@@ -36,7 +36,7 @@ private slots:
     void typedRateIsSaved();
     void defaultsShowSameFigures_data();
     void defaultsShowSameFigures();
-    void scheduleLibrariesAreNotLoadedAtStart();
+    void moduleLibrariesAreNotLoadedAtStart();
     void scheduleOpensThroughItsModule();
 
 private:
@@ -194,10 +194,11 @@ void tst_Program::defaultsShowSameFigures()
                          "\nedtInterest2=" + rate + "\n");
 }
 
-void tst_Program::scheduleLibrariesAreNotLoadedAtStart()
+void tst_Program::moduleLibrariesAreNotLoadedAtStart()
 {
     // The chart and print libraries (and the OpenGL ones they bring) come with the schedule
-    // window's module, never with the program itself.
+    // window's module, Qt Help and the SQL library under it with the help window's module, Qt
+    // Network with the network module; never with the program itself.
     QProcess readelf;
     readelf.start(QStringLiteral("readelf"),
                   {QStringLiteral("-d"), QStringLiteral(KESTRAVA_PROGRAM)});
@@ -213,7 +214,10 @@ void tst_Program::scheduleLibrariesAreNotLoadedAtStart()
     for (const QString& lib : needed) {
         QVERIFY2(!lib.startsWith(QStringLiteral("libQt6Charts")) &&
                      !lib.startsWith(QStringLiteral("libQt6PrintSupport")) &&
-                     !lib.startsWith(QStringLiteral("libQt6OpenGL")),
+                     !lib.startsWith(QStringLiteral("libQt6OpenGL")) &&
+                     !lib.startsWith(QStringLiteral("libQt6Help")) &&
+                     !lib.startsWith(QStringLiteral("libQt6Sql")) &&
+                     !lib.startsWith(QStringLiteral("libQt6Network")),
                  qPrintable(lib));
     }
 }

@@ -114,7 +114,7 @@ bool tst_ProgramWindows::isViewable(const QString& id)
 
 void tst_ProgramWindows::firstStart()
 {
-    // A portable copy with its help file and no settings file yet.
+    // A portable copy with its help file and help window module and no settings file yet.
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
     QDir home(m_home->path());
@@ -125,6 +125,8 @@ void tst_ProgramWindows::firstStart()
     const QString app = home.filePath(QStringLiteral("app"));
     QVERIFY(QFile::copy(QStringLiteral(KESTRAVA_PROGRAM), app + QStringLiteral("/kestrava")));
     QVERIFY(QFile::copy(QStringLiteral(KESTRAVA_HELP_FILE), app + QStringLiteral("/kestrava.hlp")));
+    const QString module = QStringLiteral(KESTRAVA_HELP_MODULE);
+    QVERIFY(QFile::copy(module, app + QLatin1Char('/') + QFileInfo(module).fileName()));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), m_display);

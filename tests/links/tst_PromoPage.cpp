@@ -75,11 +75,13 @@ void tst_PromoPage::layout()
     MainWindowFixture f;
     QVERIFY(f.start());
     QCOMPARE(f.ui().nbkMain->tabText(1), QStringLiteral("Try Quorvane Amortizer"));
+    // The page is made when it first comes into sight, the screenshot read with it.
+    QVERIFY(!f.ui().Page2->findChild<QWidget*>(name));
+    f.ui().nbkMain->setCurrentIndex(1);
     QWidget* w = f.ui().Page2->findChild<QWidget*>(name);
     QVERIFY(w);
     QTEST(w->geometry(), "geometry");
-    // The screenshot is read when its page comes into sight.
-    f.ui().nbkMain->setCurrentIndex(1);
+    QVERIFY(w->isVisible());
     QCOMPARE(screenShot(f)->pixmap().toImage(),
              QImage(QStringLiteral(":/pictures/amortizer.png"))
                  .convertToFormat(screenShot(f)->pixmap().toImage().format()));

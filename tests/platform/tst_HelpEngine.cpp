@@ -461,6 +461,8 @@ int main(int argc, char* argv[])
     Application app(argc, argv);
     app.setTitle(QStringLiteral("Kestrava, 1.2.00"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The window built in; tst_HelpModule loads it as the program does.
+    Help::setBuiltIn(&kestravaNewHelpProvider);
     tst_HelpEngine test;
     return QTest::qExec(&test, argc, argv);
 }

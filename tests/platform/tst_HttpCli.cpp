@@ -1,6 +1,7 @@
 #include "TestHttpServer.h"
 #include "platform/Exceptions.h"
 #include "platform/HttpCli.h"
+#include "platform/QtHttpNetwork.h"
 
 #include <QBuffer>
 #include <QEventLoop>
@@ -103,6 +104,8 @@ void tst_HttpCli::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     TestHttpServer::trustTestCertificate();
+    // The network code built in; tst_NetworkModule loads it as the program does.
+    HttpCli::setNetworkBuiltIn(&kestravaNewHttpNetwork);
 }
 
 void tst_HttpCli::responses_data()

@@ -40,6 +40,7 @@ private slots:
     void picturesAreReadWhenDrawn();
     void paintsIntoTheRectangle();
     void withoutPicturesTheIconIsNull();
+    void rawPicturesAreTheirPixels();
 };
 
 void tst_PictureIcon::sizeIsDrawnFromItsPicture_data()
@@ -129,6 +130,33 @@ void tst_PictureIcon::withoutPicturesTheIconIsNull()
 {
     QVERIFY(PictureIcon::fromFolders({16}, QString()).isNull());
     QVERIFY(PictureIcon::fromFolders({}, QStringLiteral("/nowhere")).isNull());
+}
+
+void tst_PictureIcon::rawPicturesAreTheirPixels()
+{
+    // Half-transparent pixels of many colours: the picture comes back pixel for pixel.
+    QImage image(8, 8, QImage::Format_ARGB32);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x)
+            image.setPixel(x, y, qRgba(x * 32, y * 32, (x + y) * 16, 64 + x * 16 + y));
+    }
+    QTemporaryDir dir;
+    QFile whole(dir.filePath(QStringLiteral("8x8.argb")));
+    QVERIFY(whole.open(QIODevice::WriteOnly));
+    for (int y = 0; y < 8; ++y)
+        whole.write(reinterpret_cast<const char*>(image.constScanLine(y)), 8 * 4);
+    whole.close();
+    // A file cut short is no picture rather than pixels read beyond its end.
+    QFile cut(dir.filePath(QStringLiteral("16x16.argb")));
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write(QByteArray(16 * 16 * 4 - 1, '\x7f'));
+    cut.close();
+
+    const QIcon icon = PictureIcon::fromRawFolder({8, 16}, dir.path());
+    QCOMPARE(icon.availableSizes(), (QList<QSize>{QSize(8, 8), QSize(16, 16)}));
+    // As a pixmap of the same picture is: pixmaps hold premultiplied pixels.
+    QCOMPARE(icon.pixmap(QSize(8, 8), 1.0).toImage(), QPixmap::fromImage(image).toImage());
+    QVERIFY(icon.pixmap(QSize(16, 16), 1.0).isNull());
 }
 
 int main(int argc, char* argv[])

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/HelpEngine.h"
+#include "platform/Help.h"
 
 #include <QList>
 #include <QPair>

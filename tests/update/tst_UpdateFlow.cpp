@@ -2,7 +2,9 @@
 #include "ScriptedDialogs.h"
 #include "TestHttpServer.h"
 #include "platform/Application.h"
+#include "platform/HttpCli.h"
 #include "platform/NumberFormat.h"
+#include "platform/QtHttpNetwork.h"
 #include "update/ReadMeForm.h"
 #include "update/WaitForm.h"
 #include "update/WebDlProgress.h"
@@ -1418,6 +1420,8 @@ void tst_UpdateFlow::updateStartsForReal()
 int main(int argc, char* argv[])
 {
     Application app(argc, argv);
+    // The network code built in; tst_NetworkModule loads it as the program does.
+    HttpCli::setNetworkBuiltIn(&kestravaNewHttpNetwork);
     app.setTitle(QStringLiteral("Kestrava, 1.2.00"));
     tst_UpdateFlow test;
     return QTest::qExec(&test, argc, argv);

@@ -5,6 +5,8 @@
 #include "TestHttpServer.h"
 #include "platform/Application.h"
 #include "platform/GraphicButton.h"
+#include "platform/HttpCli.h"
+#include "platform/QtHttpNetwork.h"
 #include "ui_WUpdate.h"
 #include "update/WUpdate.h"
 #include "update/WebFileInfo.h"
@@ -653,6 +655,8 @@ int main(int argc, char* argv[])
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     Application app(argc, argv);
+    // The network code built in; tst_NetworkModule loads it as the program does.
+    HttpCli::setNetworkBuiltIn(&kestravaNewHttpNetwork);
     app.setTitle(title);
     tst_WUpdate test;
     return QTest::qExec(&test, argc, argv);

@@ -1,6 +1,8 @@
 #include "ScriptedDialogs.h"
 #include "TestHttpServer.h"
 #include "platform/Application.h"
+#include "platform/HttpCli.h"
+#include "platform/QtHttpNetwork.h"
 #include "update/WebFileInfo.h"
 
 #include <QLabel>
@@ -909,6 +911,8 @@ void tst_WebFileInfo::secureHomeUrl()
 int main(int argc, char* argv[])
 {
     Application app(argc, argv);
+    // The network code built in; tst_NetworkModule loads it as the program does.
+    HttpCli::setNetworkBuiltIn(&kestravaNewHttpNetwork);
     app.setTitle(QStringLiteral("Kestrava, 1.2.00"));
     tst_WebFileInfo test;
     return QTest::qExec(&test, argc, argv);
