@@ -22,13 +22,16 @@ private slots:
     void windowComesFromTheModule();
 
 private:
-    QTemporaryDir m_cache;
+    QTemporaryDir m_home;
 };
 
 void tst_HelpModule::initTestCase()
 {
+    // The help window keeps its collection in the cache folder, which test mode puts under the
+    // home folder. Each run gets a home of its own, so that runs side by side (one per locale)
+    // never remove and rebuild each other's collection.
+    qputenv("HOME", QFile::encodeName(m_home.path()));
     QStandardPaths::setTestModeEnabled(true);
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cache.path()));
     Help::setHelpFile(QStringLiteral(KESTRAVA_HELP_FILE));
 }
 
