@@ -42,22 +42,7 @@ const char* ScheduleWindow::settingsSection = "ScheduleWindow";
 
 namespace {
 
-enum SummaryRow
-{
-    PaymentRow,
-    CountRow,
-    TermRow,
-    InterestRow,
-    PaidRow,
-    BilledInterestRow,
-    BilledPaidRow,
-    BilledLastRow,
-    ExtraRow,
-    InterestSavedRow,
-    PaymentsSavedRow,
-    TimeSavedRow,
-    SummaryRows
-};
+constexpr int SummaryRows = ScheduleWindow::TimeSavedRow + 1;
 
 const char* const summaryNames[SummaryRows] = {"Payment",
                                                "Number of Payments",

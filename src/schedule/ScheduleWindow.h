@@ -57,6 +57,23 @@ public:
     const ExtraPayments& extras(int loan) const { return m_extras[loan - 1]; }
     void setExtras(int loan, const ExtraPayments& extras);
 
+    // The summary's rows, top to bottom.
+    enum SummaryRow
+    {
+        PaymentRow,
+        CountRow,
+        TermRow,
+        InterestRow,
+        PaidRow,
+        BilledInterestRow,
+        BilledPaidRow,
+        BilledLastRow,
+        ExtraRow,
+        InterestSavedRow,
+        PaymentsSavedRow,
+        TimeSavedRow
+    };
+
     // The summary's texts: per row, loan 1, loan 2 and the difference.
     QStringList summaryRow(int row) const;
 

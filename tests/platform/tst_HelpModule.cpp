@@ -1,3 +1,4 @@
+#include "MappedModule.h"
 #include "ScriptedDialogs.h"
 #include "platform/Application.h"
 #include "platform/Help.h"
@@ -21,22 +22,17 @@ private slots:
     void windowComesFromTheModule();
 
 private:
-    static bool moduleMapped();
-    QTemporaryDir m_cache;
+    QTemporaryDir m_home;
 };
 
 void tst_HelpModule::initTestCase()
 {
+    // The help window keeps its collection in the cache folder, which test mode puts under the
+    // home folder. Each run gets a home of its own, so that runs side by side (one per locale)
+    // never remove and rebuild each other's collection.
+    qputenv("HOME", QFile::encodeName(m_home.path()));
     QStandardPaths::setTestModeEnabled(true);
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cache.path()));
     Help::setHelpFile(QStringLiteral(KESTRAVA_HELP_FILE));
-}
-
-bool tst_HelpModule::moduleMapped()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) &&
-           maps.readAll().contains("/" + Help::moduleFileName().toUtf8());
 }
 
 void tst_HelpModule::missingModuleIsToldAndNothingOpens()
@@ -52,7 +48,7 @@ void tst_HelpModule::missingModuleIsToldAndNothingOpens()
     QVERIFY(dialogs.messages().isEmpty());
 
     QVERIFY(!Help::command(HelpCommand::Contents, 0, &owner));
-    QVERIFY(!moduleMapped());
+    QVERIFY(!isMappedIntoThisProcess(Help::moduleFileName()));
     QCOMPARE(dialogs.messages().size(), 1);
     const MessageRequest& box = dialogs.messages().first();
     QCOMPARE(box.caption, QStringLiteral("Help"));
@@ -76,10 +72,10 @@ void tst_HelpModule::windowComesFromTheModule()
     ScriptedDialogs dialogs;
     QWidget owner;
     QVERIFY(Help::command(HelpCommand::Quit, 0, &owner));
-    QVERIFY(!moduleMapped());
+    QVERIFY(!isMappedIntoThisProcess(Help::moduleFileName()));
 
     QVERIFY(Help::command(HelpCommand::Contents, 0, &owner));
-    QVERIFY(moduleMapped());
+    QVERIFY(isMappedIntoThisProcess(Help::moduleFileName()));
     auto* window = dynamic_cast<QObject*>(Help::provider());
     QVERIFY(window);
     QCOMPARE(window->metaObject()->className(), "HelpEngine");

@@ -1,3 +1,4 @@
+#include "MappedModule.h"
 #include "TestHttpServer.h"
 #include "platform/Application.h"
 #include "platform/HttpCli.h"
@@ -19,17 +20,7 @@ class tst_NetworkModule : public QObject
 private slots:
     void missingModuleEndsTheRequest();
     void firstRequestLoadsTheModule();
-
-private:
-    static bool moduleMapped();
 };
-
-bool tst_NetworkModule::moduleMapped()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) &&
-           maps.readAll().contains("/" + HttpCli::networkModuleFileName().toUtf8());
-}
 
 void tst_NetworkModule::missingModuleEndsTheRequest()
 {
@@ -53,7 +44,7 @@ void tst_NetworkModule::missingModuleEndsTheRequest()
     QVERIFY2(client.reasonPhrase().contains(
                  QDir(empty.path()).filePath(HttpCli::networkModuleFileName())),
              qPrintable(client.reasonPhrase()));
-    QVERIFY(!moduleMapped());
+    QVERIFY(!isMappedIntoThisProcess(HttpCli::networkModuleFileName()));
     QCOMPARE(server.requests().size(), 0);
     HttpCli::setNetworkFolders({});
 }
@@ -64,7 +55,8 @@ void tst_NetworkModule::firstRequestLoadsTheModule()
     TestHttpServer server;
     server.setResponse("/page", TestResponse::page("the page"));
     HttpCli client;
-    QVERIFY(!moduleMapped()); // a client alone loads nothing
+    QVERIFY(
+        !isMappedIntoThisProcess(HttpCli::networkModuleFileName())); // a client alone loads nothing
     QBuffer body;
     QVERIFY(body.open(QIODevice::WriteOnly));
     client.setRcvdStream(&body);
@@ -72,7 +64,7 @@ void tst_NetworkModule::firstRequestLoadsTheModule()
     QSignalSpy done(&client, &HttpCli::OnRequestDone);
     client.getAsync();
     QVERIFY(done.wait(10000));
-    QVERIFY(moduleMapped());
+    QVERIFY(isMappedIntoThisProcess(HttpCli::networkModuleFileName()));
     QCOMPARE(done.first().at(1).value<quint16>(), quint16(HttpCli::NoError));
     QCOMPARE(client.statusCode(), 200);
     QCOMPARE(body.data(), QByteArray("the page"));

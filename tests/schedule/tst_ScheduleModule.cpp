@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "MappedModule.h"
 #include "platform/Application.h"
 #include "schedule/ScheduleModule.h"
 
@@ -22,22 +23,12 @@ private slots:
     void missingModuleIsToldAndNothingOpens();
     void windowComesFromTheModule();
     void moduleReachesTheProgramsDialogs();
-
-private:
-    static bool moduleMapped();
 };
 
 void tst_ScheduleModule::init()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ScheduleModule::setFolders({QStringLiteral(KESTRAVA_MODULE_FOLDER)});
-}
-
-bool tst_ScheduleModule::moduleMapped()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) &&
-           maps.readAll().contains("/" + ScheduleModule::fileName().toUtf8());
 }
 
 void tst_ScheduleModule::missingModuleIsToldAndNothingOpens()
@@ -49,7 +40,7 @@ void tst_ScheduleModule::missingModuleIsToldAndNothingOpens()
     QVERIFY(f.start());
     QTest::mouseClick(f.ui().btnSchedule, Qt::LeftButton);
     QVERIFY(!f.w().scheduleWindow());
-    QVERIFY(!moduleMapped());
+    QVERIFY(!isMappedIntoThisProcess(ScheduleModule::fileName()));
     QCOMPARE(f.dialogs.messages().size(), 1);
     const MessageRequest& box = f.dialogs.messages().first();
     QCOMPARE(box.caption, QStringLiteral("Payment Schedule"));
@@ -69,14 +60,14 @@ void tst_ScheduleModule::missingModuleIsToldAndNothingOpens()
 
 void tst_ScheduleModule::windowComesFromTheModule()
 {
-    QVERIFY(!moduleMapped());
+    QVERIFY(!isMappedIntoThisProcess(ScheduleModule::fileName()));
     MainWindowFixture f;
     QVERIFY(f.start());
     QTest::mouseClick(f.ui().btnSchedule, Qt::LeftButton);
     QWidget* s = f.w().scheduleWindow();
     QVERIFY(s);
     QVERIFY(QTest::qWaitForWindowActive(s));
-    QVERIFY(moduleMapped());
+    QVERIFY(isMappedIntoThisProcess(ScheduleModule::fileName()));
     QCOMPARE(s->metaObject()->className(), "ScheduleWindow");
     QCOMPARE(s->parentWidget(), &f.w());
     QVERIFY(f.dialogs.messages().isEmpty());

@@ -74,20 +74,6 @@ long double cents(long double v)
     return std::nearbyint(v * 100);
 }
 
-// The summary's rows by their place.
-enum SummaryRow
-{
-    PaymentRow,
-    CountRow,
-    TermRow,
-    InterestRow,
-    PaidRow,
-    ExtraRow = 8,
-    InterestSavedRow,
-    PaymentsSavedRow,
-    TimeSavedRow
-};
-
 // Comes to the schedule window and clicks a loan's "What If" tab.
 void openWhatIf(ScheduleWindow* s, int loan)
 {
@@ -325,10 +311,10 @@ void tst_ScheduleWindow::followsBothPanels()
         QLabel* term = loan == 1 ? u.lblTerm : u.lblTerm2;
         // The panel's own payment, and its figures as the panel shows them.
         QCOMPARE(s->schedule(loan).inputs().payment, payment->value());
-        QCOMPARE(s->summaryRow(0).at(loan - 1), payment->text());
-        QCOMPARE(s->summaryRow(2).at(loan - 1), term->text());
-        QCOMPARE(s->summaryRow(3).at(loan - 1), interest->text());
-        QCOMPARE(s->summaryRow(4).at(loan - 1), total->text());
+        QCOMPARE(s->summaryRow(ScheduleWindow::PaymentRow).at(loan - 1), payment->text());
+        QCOMPARE(s->summaryRow(ScheduleWindow::TermRow).at(loan - 1), term->text());
+        QCOMPARE(s->summaryRow(ScheduleWindow::InterestRow).at(loan - 1), interest->text());
+        QCOMPARE(s->summaryRow(ScheduleWindow::PaidRow).at(loan - 1), total->text());
         // The schedule's last line before the year's ends the loan.
         ScheduleTable* table = s->table(loan);
         const QStringList last = table->lineTexts(table->lines().count() - 2);
@@ -338,8 +324,9 @@ void tst_ScheduleWindow::followsBothPanels()
     // The difference is loan 2 less loan 1, of the figures shown.
     const long double p1 = NumberFormat::roundCurrency(u.edtPayment->value());
     const long double p2 = NumberFormat::roundCurrency(u.edtPayment2->value());
-    QCOMPARE(s->summaryRow(0).at(2), NumberFormat::formatCurrency(p2 - p1));
-    QCOMPARE(s->summaryRow(1).at(2), QStringLiteral("-240"));
+    QCOMPARE(s->summaryRow(ScheduleWindow::PaymentRow).at(2),
+             NumberFormat::formatCurrency(p2 - p1));
+    QCOMPARE(s->summaryRow(ScheduleWindow::CountRow).at(2), QStringLiteral("-240"));
 
     // Reset puts both back, and the window follows.
     QTest::mouseClick(u.btnReset, Qt::LeftButton);
@@ -365,8 +352,8 @@ void tst_ScheduleWindow::failingLoanShowsANoteBesideTheOther()
     QVERIFY(!note1->isVisible());
     QCOMPARE(s->table(2)->lines().count(), 0);
     QCOMPARE(s->table(1)->lines().count(), 360 + 30);
-    QCOMPARE(s->summaryRow(0).at(1), QStringLiteral("\u2014"));
-    QCOMPARE(s->summaryRow(0).at(2), QStringLiteral("\u2014"));
+    QCOMPARE(s->summaryRow(ScheduleWindow::PaymentRow).at(1), QStringLiteral("\u2014"));
+    QCOMPARE(s->summaryRow(ScheduleWindow::PaymentRow).at(2), QStringLiteral("\u2014"));
     // The window says it in its note alone: no message box, no error handler.
     QVERIFY(f.dialogs.messages().isEmpty());
 
@@ -643,21 +630,24 @@ void tst_ScheduleWindow::extrasTypedInShowWhatTheySaveAndComeBack()
     const Payoff plain = payOff(in, {});
     QCOMPARE(plain.number, 360);
     QCOMPARE(s->schedule(1).paymentCount(), loop.number);
-    QCOMPARE(s->summaryRow(CountRow).at(0), l.toString(loop.number));
-    QCOMPARE(s->summaryRow(InterestRow).at(0), NumberFormat::formatCurrency(loop.interest));
-    QCOMPARE(s->summaryRow(InterestSavedRow).at(0),
+    QCOMPARE(s->summaryRow(ScheduleWindow::CountRow).at(0), l.toString(loop.number));
+    QCOMPARE(s->summaryRow(ScheduleWindow::InterestRow).at(0),
+             NumberFormat::formatCurrency(loop.interest));
+    QCOMPARE(s->summaryRow(ScheduleWindow::InterestSavedRow).at(0),
              NumberFormat::formatCurrency(plain.interest - loop.interest));
-    QCOMPARE(s->summaryRow(PaymentsSavedRow).at(0), l.toString(plain.number - loop.number));
-    QCOMPARE(s->summaryRow(ExtraRow).at(0),
+    QCOMPARE(s->summaryRow(ScheduleWindow::PaymentsSavedRow).at(0),
+             l.toString(plain.number - loop.number));
+    QCOMPARE(s->summaryRow(ScheduleWindow::ExtraRow).at(0),
              NumberFormat::formatCurrency(150.0L * (loop.number - 13) + 7500.5L +
                                           std::max(0.0L, loop.last - in.payment)));
     QVERIFY(
-        s->summaryRow(TimeSavedRow)
+        s->summaryRow(ScheduleWindow::TimeSavedRow)
             .at(0)
             .startsWith(NumberFormat::formatFixed((plain.number - loop.number) / 12.0L, 12, 2)));
     // Loan 2 is as its panel has it.
-    QCOMPARE(s->summaryRow(CountRow).at(1), l.toString(360));
-    QCOMPARE(s->summaryRow(InterestSavedRow).at(1), NumberFormat::formatCurrency(0));
+    QCOMPARE(s->summaryRow(ScheduleWindow::CountRow).at(1), l.toString(360));
+    QCOMPARE(s->summaryRow(ScheduleWindow::InterestSavedRow).at(1),
+             NumberFormat::formatCurrency(0));
     // The schedule's last payment clears the balance, no more.
     ScheduleTable* table = s->table(1);
     const QStringList last = table->lineTexts(table->lines().count() - 2);
