@@ -90,12 +90,16 @@ long double rounded(long double value, int digits)
 
 // The text in std::from_chars's terms (point for the separator, no plus sign), or nothing when
 // the text holds anything else than blanks, a sign, digits, one kind of separator and an
-// exponent.
+// exponent. A plus sign goes only when a digit or the separator follows it: "+-1" is no number,
+// though "-1" is.
 std::optional<QByteArray> standardForm(const QString& text, QChar point)
 {
     QString t = text.trimmed();
-    if (t.startsWith(u'+'))
+    if (t.startsWith(u'+')) {
         t.remove(0, 1);
+        if (t.startsWith(u'-') || t.startsWith(u'+'))
+            return std::nullopt;
+    }
     QByteArray out;
     for (const QChar c : t) {
         if (c == point)
