@@ -12,6 +12,8 @@ packages=(
   fonts-liberation2
   xvfb xauth imagemagick x11-utils
   libsm-dev libice-dev
+  # the program loads the font configuration early, through fontconfig (FontConfigPreload)
+  libfontconfig-dev
   curl python3
   desktop-file-utils appstream
   dpkg-dev file lintian

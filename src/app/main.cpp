@@ -2,11 +2,14 @@
 #include "app/Version.h"
 #include "platform/Application.h"
 #include "platform/CloseRequests.h"
+#include "platform/FontConfigPreload.h"
 #include "platform/ScreenPlacement.h"
 #include "platform/StartupProbe.h"
 
 int main(int argc, char* argv[])
 {
+    // The font configuration loads while the application connects to the display.
+    FontConfigPreload fontConfig;
     Application app(argc, argv);
     app.setTitle(QStringLiteral("Kestrava, 1.2.00"));
     app.setOrganizationName(QStringLiteral("Quorvane"));
@@ -18,6 +21,7 @@ int main(int argc, char* argv[])
     // message loop and then closes the window like any other.
     CloseRequests closeRequests;
 
+    fontConfig.wait(); // the window lays out its first texts as it is made
     TfrmMain window;
     if (window.handedOver())
         return 0;

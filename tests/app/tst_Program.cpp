@@ -38,6 +38,8 @@ private slots:
     void defaultsShowSameFigures();
     void moduleLibrariesAreNotLoadedAtStart();
     void scheduleOpensThroughItsModule();
+    void unreadableFontConfigurationStillStarts_data();
+    void unreadableFontConfigurationStillStarts();
 
 private:
     // The rows of the decimal-comma C-library locales the program is run under.
@@ -47,6 +49,8 @@ private:
     QString settingsPath() const { return QDir(m_folder->path()).filePath("kestrava.ini"); }
 
     std::unique_ptr<QTemporaryDir> m_folder;
+    // Set for one run on top of the test's own environment.
+    QProcessEnvironment m_extraEnvironment;
 };
 
 void tst_Program::init()
@@ -54,6 +58,7 @@ void tst_Program::init()
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
+    m_extraEnvironment.clear();
     // A portable copy: its settings live beside it.
     QVERIFY(QFile::copy(QStringLiteral(KESTRAVA_PROGRAM),
                         QDir(m_folder->path()).filePath(QStringLiteral("kestrava"))));
@@ -77,6 +82,7 @@ bool tst_Program::run(const QString& locale, const QStringList& steps, QByteArra
     // Its own single-instance guard and configuration, so that no other copy is met.
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    environment.insert(m_extraEnvironment);
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(m_folder->path());
@@ -237,6 +243,39 @@ void tst_Program::scheduleOpensThroughItsModule()
                  QStringLiteral("menu File1 mnuFileExit")},
                 &output));
     QCOMPARE(output, "lblNote1=\n");
+}
+
+void tst_Program::unreadableFontConfigurationStillStarts_data()
+{
+    QTest::addColumn<QByteArray>("configuration");
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("malformed") << QByteArray("<?xml version=\"1.0\"?>\n<fontconfig><dir>");
+}
+
+void tst_Program::unreadableFontConfigurationStillStarts()
+{
+    // The font configuration is read on a thread of its own while the program starts; one that
+    // cannot be read leaves fontconfig on its built-in one, and the program shows its figures
+    // and saves its settings as always.
+    QFETCH(QByteArray, configuration);
+    const QString path = QDir(m_folder->path()).filePath(QStringLiteral("fonts.conf"));
+    if (!configuration.isEmpty()) {
+        QFile conf(path);
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write(configuration);
+    }
+    m_extraEnvironment.insert(QStringLiteral("FONTCONFIG_FILE"), path);
+    QFile file(settingsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[GeneralValues]\nRun=1\n");
+    file.close();
+    QByteArray output;
+    QVERIFY(run(QStringLiteral("en_US.UTF-8"),
+                {QStringLiteral("print edtPayment"), QStringLiteral("menu File1 mnuFileExit")},
+                &output));
+    QCOMPARE(output, QByteArray("edtPayment=$786.70\n"));
+    QVERIFY2(readAll(settingsPath()).contains("\nPayment=786.7"),
+             readAll(settingsPath()).constData());
 }
 
 QTEST_GUILESS_MAIN(tst_Program)
