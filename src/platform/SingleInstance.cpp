@@ -1,8 +1,9 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/InstanceLock.h"
+
 #include <QCryptographicHash>
 #include <QDir>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
@@ -255,16 +256,14 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(p
     const QString server = serverName(name);
     const QString lockName = lockFileName(name);
     QDir().mkpath(QFileInfo(lockName).absolutePath());
-    m_lock = std::make_unique<QLockFile>(lockName);
-    // The lock is held for the whole run, so age says nothing; a lock whose owner no longer
-    // runs (a copy that crashed) is still found stale by its process id and taken over.
-    m_lock->setStaleLockTime(0);
-
-    if (m_lock->tryLock(0)) {
+    m_lock = std::make_unique<InstanceLock>(lockName);
+    const InstanceLock::Result locked = m_lock->tryLock();
+    if (locked == InstanceLock::Result::Taken) {
         listen(server);
         return;
     }
-    if (m_lock->error() == QLockFile::LockFailedError) {
+    m_lock.reset();
+    if (locked == InstanceLock::Result::HeldByAnother) {
         m_first = false;
         askFirstCopy(server);
         return;

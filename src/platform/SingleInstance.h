@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <memory>
 
-class QLockFile;
+class InstanceLock;
 class QWidget;
 
 // Only one copy runs at a time: a lock named after the application title, and a local socket
@@ -45,6 +45,6 @@ private:
 
     bool m_first = true;
     QPointer<QWidget> m_window;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<InstanceLock> m_lock;
     std::unique_ptr<Listener> m_listener;
 };

@@ -1,7 +1,9 @@
+#include "platform/InstanceLock.h"
 #include "platform/SingleInstance.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -26,6 +28,7 @@ private slots:
     void secondCopyHandsOver();
     void lockReleasedAtNormalEnd();
     void staleLockOfCrashedCopyIsTakenOver();
+    void lockIsHeldByOneAtATime();
     void otherNamesDoNotMeet();
     void namesMakeSafeFileNames_data();
     void namesMakeSafeFileNames();
@@ -155,6 +158,29 @@ void tst_SingleInstance::staleLockOfCrashedCopyIsTakenOver()
     QVERIFY(later->waitForFinished(30000));
     QCOMPARE(QString::fromLocal8Bit(later->readAllStandardOutput()), QStringLiteral("second\n"));
     QCOMPARE(nextLine(*next), QStringLiteral("raised minimized=0 visible=1"));
+}
+
+void tst_SingleInstance::lockIsHeldByOneAtATime()
+{
+    // Two holders in one process meet as two copies do: the lock belongs to an opened file.
+    const QString path = QDir(m_runtime->path()).filePath(QStringLiteral("one.lock"));
+    auto first = std::make_unique<InstanceLock>(path);
+    QCOMPARE(first->tryLock(), InstanceLock::Result::Taken);
+    InstanceLock second(path);
+    QCOMPARE(second.tryLock(), InstanceLock::Result::HeldByAnother);
+    first.reset();
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(second.tryLock(), InstanceLock::Result::Taken);
+    // A file left behind by a holder that did not let go (a crash) is taken over.
+    QFile left(QDir(m_runtime->path()).filePath(QStringLiteral("left.lock")));
+    QVERIFY(left.open(QIODevice::WriteOnly));
+    left.write("12345\nkestrava\nhost\n");
+    left.close();
+    InstanceLock after(left.fileName());
+    QCOMPARE(after.tryLock(), InstanceLock::Result::Taken);
+    // No folder to make it in: no lock at all.
+    InstanceLock nowhere(QDir(m_runtime->path()).filePath(QStringLiteral("missing/one.lock")));
+    QCOMPARE(nowhere.tryLock(), InstanceLock::Result::Unavailable);
 }
 
 void tst_SingleInstance::otherNamesDoNotMeet()
