@@ -47,6 +47,8 @@ private:
     // Runs the copy under `locale` with the driver's steps; its standard output, or a failure.
     bool run(const QString& locale, const QStringList& steps, QByteArray* output = nullptr);
     QString settingsPath() const { return QDir(m_folder->path()).filePath("kestrava.ini"); }
+    // The settings file the copy starts with.
+    bool writeSettings(const QByteArray& contents) const;
 
     std::unique_ptr<QTemporaryDir> m_folder;
     // Set for one run on top of the test's own environment.
@@ -103,6 +105,12 @@ bool tst_Program::run(const QString& locale, const QStringList& steps, QByteArra
     return true;
 }
 
+bool tst_Program::writeSettings(const QByteArray& contents) const
+{
+    QFile file(settingsPath());
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
 void tst_Program::commaLocales()
 {
     QTest::addColumn<QString>("locale");
@@ -118,10 +126,7 @@ void tst_Program::storedFileComesBackUnchanged_data()
 void tst_Program::storedFileComesBackUnchanged()
 {
     QFETCH(QString, locale);
-    QFile file(settingsPath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(commaFile);
-    file.close();
+    QVERIFY(writeSettings(commaFile));
 
     QByteArray output;
     QVERIFY(run(locale,
@@ -143,10 +148,7 @@ void tst_Program::typedRateIsSaved_data()
 void tst_Program::typedRateIsSaved()
 {
     QFETCH(QString, locale);
-    QFile file(settingsPath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(commaFile);
-    file.close();
+    QVERIFY(writeSettings(commaFile));
 
     QByteArray output;
     QVERIFY(
@@ -187,10 +189,7 @@ void tst_Program::defaultsShowSameFigures()
     QFETCH(QString, locale);
     QFETCH(QByteArray, payment);
     QFETCH(QByteArray, rate);
-    QFile file(settingsPath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[GeneralValues]\nRun=1\n");
-    file.close();
+    QVERIFY(writeSettings("[GeneralValues]\nRun=1\n"));
     QByteArray output;
     QVERIFY(run(locale,
                 {QStringLiteral("print edtPayment"), QStringLiteral("print edtPayment2"),
@@ -233,10 +232,7 @@ void tst_Program::scheduleOpensThroughItsModule()
     // The copy with the module beside it, as in the build tree.
     const QString module = QStringLiteral(KESTRAVA_SCHEDULE_MODULE);
     QVERIFY(QFile::copy(module, QDir(m_folder->path()).filePath(QFileInfo(module).fileName())));
-    QFile file(settingsPath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[GeneralValues]\nRun=1\n");
-    file.close();
+    QVERIFY(writeSettings("[GeneralValues]\nRun=1\n"));
     QByteArray output;
     QVERIFY(run(QStringLiteral("C.UTF-8"),
                 {QStringLiteral("menu File1 mnuFileSchedule"), QStringLiteral("print lblNote1"),
@@ -265,10 +261,7 @@ void tst_Program::unreadableFontConfigurationStillStarts()
         conf.write(configuration);
     }
     m_extraEnvironment.insert(QStringLiteral("FONTCONFIG_FILE"), path);
-    QFile file(settingsPath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[GeneralValues]\nRun=1\n");
-    file.close();
+    QVERIFY(writeSettings("[GeneralValues]\nRun=1\n"));
     QByteArray output;
     QVERIFY(run(QStringLiteral("en_US.UTF-8"),
                 {QStringLiteral("print edtPayment"), QStringLiteral("menu File1 mnuFileExit")},
